@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// The operating system's side of the global shortcuts: register and release a
+// combination, and recognise a press among the native events. Keys are Windows
+// virtual-key codes and flags are MOD_* values on every platform.
+class NativeHotkeys
+{
+public:
+    virtual ~NativeHotkeys() = default;
+
+    // False when the system refuses, e.g. because the combination is held.
+    virtual bool registerHotkey(quint32 nativeKey, quint32 nativeFlags) = 0;
+    virtual bool unregisterHotkey(quint32 nativeKey, quint32 nativeFlags) = 0;
+
+    // True when the native event is a press of a registered combination.
+    virtual bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey,
+                           quint32 *nativeFlags) = 0;
+
+    // The platform's implementation, or the one a test installed.
+    static NativeHotkeys *instance();
+    // Tests install a recording implementation; nullptr restores the platform's.
+    static void setInstance(NativeHotkeys *hotkeys);
+
+private:
+    static NativeHotkeys *createPlatform();
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the desktop does with a target: open an address or a document, start a
+// program, show a folder or an item in it, edit a text file, follow a link.
+// Programs always get their arguments as a list; nothing reaches a shell's
+// command line.
+class PlatformShell
+{
+public:
+    virtual ~PlatformShell() = default;
+
+    // A web address (or any URL) in the default browser or handler.
+    virtual void openUrl(const QString &address) = 0;
+    // A file with the desktop's default action, as a double click would.
+    virtual void openDocument(const QString &path) = 0;
+    // A program, detached, with each argument passed as one argument.
+    virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
+    // A folder in the file manager.
+    virtual void showFolder(const QString &path) = 0;
+    // The folder that holds the item, with the item selected.
+    virtual void showItemInFolder(const QString &path) = 0;
+    // A file in the text editor.
+    virtual void editFile(const QString &path) = 0;
+    // The path a link points to; empty when it cannot be resolved.
+    virtual QString resolveLink(const QString &path) = 0;
+
+    static PlatformShell *instance();
+    // Tests install a recording implementation; nullptr restores the platform's.
+    static void setInstance(PlatformShell *shell);
+
+private:
+    static PlatformShell *createPlatform();
+};
