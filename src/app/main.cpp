@@ -1,7 +1,30 @@
+#include "ConfigDocument.h"
+#include "FontFallbacks.h"
+#include "PlatformEnvironment.h"
+#include "Widget.h"
+
 #include <QApplication>
+#include <QFile>
 
 int main(int argc, char *argv[])
 {
+    preparePlatformEnvironment();
     QApplication app(argc, argv);
-    return 0;
+    // Closing the window only hides it, and a message box closed while the
+    // window is hidden must not end the program: only "退出" and Ctrl+Alt+Q do.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installFontFallbacks();
+
+    QFile sheet(QStringLiteral(":/dark.qss"));
+    if (sheet.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = sheet.readAll();
+        const int nul = bytes.indexOf('\0');
+        app.setStyleSheet(QString::fromUtf8(nul >= 0 ? bytes.left(nul) : bytes));
+    }
+
+    prepareConfigAtStartup();
+
+    Widget window;
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,393 @@
+#include "Widget.h"
+#include "ui_Widget.h"
+
+#include "ConfigDocument.h"
+#include "InterpreterDiscovery.h"
+#include "Log.h"
+#include "NoFocusDelegate.h"
+#include "PlatformShell.h"
+#include "PushButton.h"
+#include "QtXMLHelper.h"
+#include "QxtGlobalShortcut.h"
+#include "ScriptPathSettingDialog.h"
+#include "common_functions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QUrl>
+#include <cstdlib>
+
+namespace {
+const char kMenuStyle[] =
+    "border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;background-color:#D7DBE4;";
+const char kHideKeypad[] = "隐藏小键盘";
+const char kShowKeypad[] = "显示小键盘";
+const char kEnableStartup[] = "开机启动";
+const char kDisableStartup[] = "禁止开机启动";
+
+// Key numbers of each grid, row by row from the top.
+const int kMainNumbers[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+const int kKeypadNumbers[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
+
+QRect availableArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+} // namespace
+
+std::function<void(int)> &Widget::exitFunction()
+{
+    static std::function<void(int)> exitNow = [](int status) { std::exit(status); };
+    return exitNow;
+}
+
+Widget::Widget(QWidget *parent)
+    : QWidget(parent)
+{
+    dragOffset = QPoint(0, 0);
+    dragging = false;
+    ui = new Ui::Widget;
+    ui->setupUi(this);
+    setWindowOpacity(0.96);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    initMainKeyboard();
+    initKeypad();
+    initTrayIcon();
+    createWindowHotkeys();
+    restoreWindowGeometry(true);
+    createCloseButton();
+}
+
+Widget::~Widget()
+{
+    delete ui;
+}
+
+// ---- key grids --------------------------------------------------------------
+
+void Widget::initMainKeyboard()
+{
+    fillGrid(false);
+}
+
+void Widget::initKeypad()
+{
+    fillGrid(true);
+}
+
+void Widget::fillGrid(bool keypad)
+{
+    QTableWidget *table = keypad ? ui->tableWidget_2 : ui->tableWidget_1;
+    table->setShowGrid(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setItemDelegate(new NoFocusDelegate(table));
+
+    // Both grids are set up in key order 1 to 9: the keypad from its bottom row.
+    const int rows[3] = {keypad ? 2 : 0, 1, keypad ? 0 : 2};
+    for (int row : rows) {
+        for (int column = 0; column < 3; ++column) {
+            const int number = keypad ? kKeypadNumbers[row][column] : kMainNumbers[row][column];
+            auto *key = new PushButton(keypad, number);
+            key->setFocusPolicy(Qt::NoFocus);
+            (keypad ? keypadKeys : mainKeys)[row][column] = key;
+            table->setCellWidget(row, column, key);
+            attachKeyMenu(key);
+            key->setAttribute(Qt::WA_TranslucentBackground);
+            auto *shadow = new QGraphicsDropShadowEffect(this);
+            shadow->setColor(Qt::lightGray);
+            shadow->setBlurRadius(8);
+            key->setGraphicsEffect(shadow);
+        }
+    }
+}
+
+void Widget::clearAllKeys()
+{
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (mainKeys[row][column])
+                mainKeys[row][column]->clearBinding();
+    for (int row = 2; row >= 0; --row)
+        for (int column = 0; column < 3; ++column)
+            if (keypadKeys[row][column])
+                keypadKeys[row][column]->clearBinding();
+}
+
+void Widget::attachKeyMenu(PushButton *key)
+{
+    key->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *menu = new QMenu(key);
+    menu->setStyleSheet(QString::fromLatin1(kMenuStyle));
+
+    auto add = [this, menu](const QString &text, const std::function<void()> &operation) {
+        auto *action = new QAction(text, this);
+        menu->addAction(action);
+        connect(action, &QAction::triggered, action, [operation] { operation(); });
+    };
+    auto existing = [key] {
+        const QString path = key->target();
+        return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+    };
+    add(tr("编辑"), [existing] {
+        const QString path = existing();
+        if (!path.isEmpty())
+            PlatformShell::instance()->editFile(path);
+    });
+    add(tr("重命名"), [key] { key->renameSolt(); });
+    add(tr("打开所在文件夹"), [existing] {
+        const QString path = existing();
+        if (!path.isEmpty())
+            PlatformShell::instance()->showItemInFolder(path);
+    });
+    add(tr("复制全路径"), [existing] {
+        const QString path = existing();
+        if (!path.isEmpty())
+            QGuiApplication::clipboard()->setText(path);
+    });
+    add(tr("粘贴"), [key] { key->paste(); });
+    add(tr("删除"), [key] { key->clearBinding(); });
+
+    connect(key, &QWidget::customContextMenuRequested, menu,
+            [menu] {
+                menu->move(QCursor::pos());
+                menu->show();
+            });
+    connect(key, &QPushButton::clicked, key, [key] { PushButton::runScript(QString(key->target())); });
+}
+
+// ---- geometry and dragging --------------------------------------------------
+
+QRect Widget::defaultWindowGeometry()
+{
+    const QRect area = availableArea();
+    const int w = area.width();
+    const int h = area.height();
+    return QRect((w - w / 3) / 2, (h - h / 2) / 2, w / 3, h / 2);
+}
+
+void Widget::restoreWindowGeometry(bool fromConfig)
+{
+    QRect geometry = defaultWindowGeometry();
+    if (fromConfig) {
+        QtXMLHelper window(configFilePath(), {QStringLiteral("Window"), QStringLiteral("System")});
+        const int x = window.nodeAttribute(QStringLiteral("x")).toInt(nullptr, 10);
+        const int y = window.nodeAttribute(QStringLiteral("y")).toInt(nullptr, 10);
+        const int width = window.nodeAttribute(QStringLiteral("width")).toInt(nullptr, 10);
+        const int height = window.nodeAttribute(QStringLiteral("height")).toInt(nullptr, 10);
+        const QRect area = availableArea();
+        const int w = area.width();
+        const int h = area.height();
+        if (50 < x && x < w - 50 && 50 < y && y < h - 50)
+            geometry = QRect(x, y, width, height);
+    }
+    setGeometry(geometry);
+}
+
+void Widget::saveWindowGeometry()
+{
+    const QRect rect = geometry();
+    QtXMLHelper(configFilePath(), {QStringLiteral("Window"), QStringLiteral("System")})
+        .setNodeAttribute(QStringLiteral("x"), rect.left())
+        .setNodeAttribute(QStringLiteral("y"), rect.top())
+        .setNodeAttribute(QStringLiteral("width"), rect.width())
+        .setNodeAttribute(QStringLiteral("height"), rect.height());
+}
+
+void Widget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->buttons() == Qt::LeftButton) {
+        dragging = true;
+        dragOffset = event->globalPos() - frameGeometry().topLeft();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void Widget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragging && event->buttons() == Qt::LeftButton)
+        move(event->globalPos() - dragOffset);
+    QWidget::mouseMoveEvent(event);
+}
+
+void Widget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void Widget::closeEvent(QCloseEvent *event)
+{
+    saveWindowGeometry();
+    event->ignore();
+    hide();
+}
+
+void Widget::createCloseButton()
+{
+    auto *button = new QPushButton(ui->label_main);
+    button->resize(32, 32);
+    button->setStyleSheet(QStringLiteral("border-image: url(:/image/close-hover.png);"));
+    connect(button, &QPushButton::clicked, this, &QWidget::close);
+}
+
+// ---- tray icon and menu -----------------------------------------------------
+
+void Widget::initTrayIcon()
+{
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setIcon(QIcon(QStringLiteral(":/pellora.ico")));
+    trayIcon->setVisible(true);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        LOG_INFO("no system tray on this desktop: Ctrl+Alt+0 shows the window");
+    connect(trayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    show();
+            });
+
+    trayMenuPtr = new QMenu;
+    trayMenuPtr->setStyleSheet(QString::fromLatin1(kMenuStyle));
+    trayIcon->setContextMenu(trayMenuPtr);
+
+    addMenuAction(tr("设置"), [this](QAction *) { show(); });
+    addMenuAction(tr("设置Python路径"), [this](QAction *) { setInterpreterPath(this); });
+    addMenuAction(tr("帮助"), [this](QAction *) { showHelpPage(); });
+    addMenuAction(tr("清空所有设置"), [this](QAction *) {
+        if (confirmDelete(tr("删除后,数据不可恢复，确定删除吗?")))
+            clearAllKeys();
+    });
+    addMenuAction(tr(kHideKeypad), [this](QAction *action) { toggleKeypad(action); });
+    addMenuAction(tr(kEnableStartup), [this](QAction *action) { toggleStartup(action); });
+    addMenuAction(tr("重置系统参数"), [this](QAction *) { resetSystemParameters(); });
+    addMenuAction(tr("退出"), [this](QAction *) { quitApplication(); });
+}
+
+void Widget::addMenuAction(const QString &text, const std::function<void(QAction *)> &handler)
+{
+    auto *action = new QAction(text, this);
+    trayMenuPtr->addAction(action);
+    connect(action, &QAction::triggered, action, [handler, action] { handler(action); });
+}
+
+bool Widget::confirmDelete(const QString &message)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("提示"));
+    box.setText(message);
+    auto *ok = new QPushButton(tr("确定"));
+    auto *cancel = new QPushButton(tr("取消"));
+    box.addButton(ok, QMessageBox::AcceptRole);
+    box.addButton(cancel, QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == ok;
+}
+
+void Widget::toggleKeypad(QAction *action)
+{
+    const bool hide = action->text() == QString::fromUtf8(kHideKeypad);
+    action->setText(hide ? tr(kShowKeypad) : tr(kHideKeypad));
+    ui->widget_keypad->setVisible(!hide);
+    QtXMLHelper(configFilePath(), {QStringLiteral("System")})
+        .setNodeAttribute(QStringLiteral("hideNumPlaneFlag"), hide ? 1 : 0);
+}
+
+void Widget::toggleStartup(QAction *action)
+{
+    const bool enable = action->text() == QString::fromUtf8(kEnableStartup);
+    action->setText(enable ? tr(kDisableStartup) : tr(kEnableStartup));
+    QtXMLHelper(configFilePath(), {QStringLiteral("System")})
+        .setNodeAttribute(QStringLiteral("startupFlag"), enable ? 1 : 0);
+    setStartup(enable);
+}
+
+void Widget::resetSystemParameters()
+{
+    writeDefaultConfig();
+    discoverInterpreters();
+    setGeometry(defaultWindowGeometry());
+    clearAllKeys();
+}
+
+QString Widget::helpPageAddress() const
+{
+    const QString configured =
+        QtXMLHelper(configFilePath(), {QStringLiteral("System")}).nodeAttribute(QStringLiteral("helpPage"));
+    if (!configured.trimmed().isEmpty())
+        return configured;
+    // Our own page, shipped beside the executable (or in the shared data
+    // folder of an installed copy); it needs no network.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {dir + QStringLiteral("/help.html"),
+                                    dir + QStringLiteral("/../share/pellora/help.html")};
+    for (const QString &candidate : candidates)
+        if (QFileInfo::exists(candidate))
+            return QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()).toString();
+    return QUrl::fromLocalFile(candidates.first()).toString();
+}
+
+void Widget::showHelpPage()
+{
+    PlatformShell::instance()->openUrl(helpPageAddress());
+}
+
+// ---- window hotkeys ---------------------------------------------------------
+
+void Widget::addWindowShortcut(const QString &keyText, const std::function<void()> &action,
+                               const std::function<void(QxtGlobalShortcut *)> &configure)
+{
+    auto *shortcut = new QxtGlobalShortcut(this);
+    shortcut->setShortcut(QKeySequence(keyText, QKeySequence::NativeText));
+    if (configure)
+        configure(shortcut);
+    connect(shortcut, &QxtGlobalShortcut::activated, shortcut, [action] { action(); });
+}
+
+void Widget::createWindowHotkeys()
+{
+    addWindowShortcut(QStringLiteral("Ctrl+Alt+Q"), [this] { quitApplication(); });
+    addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); });
+    addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); },
+                      [](QxtGlobalShortcut *shortcut) {
+                          // VK_NUMPAD0: the keypad's 0 with the same modifiers.
+                          shortcut->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0"),
+                                                             QKeySequence::NativeText),
+                                                0x60);
+                      });
+}
+
+void Widget::toggleWindow()
+{
+    saveWindowGeometry();
+    if (isVisible())
+        close();
+    else
+        showNormal();
+}
+
+void Widget::quitApplication()
+{
+    saveWindowGeometry();
+    if (trayIcon)
+        trayIcon->hide();
+    exitFunction()(0);
+}

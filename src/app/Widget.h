@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+
+class PushButton;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QxtGlobalShortcut;
+namespace Ui {
+class Widget;
+}
+
+// The main window: two key grids, the tray icon and its menu, the window hotkeys.
+class Widget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Widget(QWidget *parent = nullptr);
+    ~Widget() override;
+
+    void saveWindowGeometry();
+    void restoreWindowGeometry(bool fromConfig);
+    static QRect defaultWindowGeometry();
+
+    void clearAllKeys();
+    void toggleWindow();
+    void quitApplication();
+
+    // The user's side of the tray menu, also used by tests.
+    void toggleKeypad(QAction *action);
+    void toggleStartup(QAction *action);
+    void resetSystemParameters();
+    void showHelpPage();
+    bool confirmDelete(const QString &message);
+
+    PushButton *mainKey(int row, int column) const { return mainKeys[row][column]; }
+    PushButton *keypadKey(int row, int column) const { return keypadKeys[row][column]; }
+    QSystemTrayIcon *tray() const { return trayIcon; }
+    QMenu *trayMenu() const { return trayMenuPtr; }
+    Ui::Widget *form() const { return ui; }
+
+    // How the process ends; tests replace it to stay alive.
+    static std::function<void(int)> &exitFunction();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void initMainKeyboard();
+    void initKeypad();
+    void fillGrid(bool keypad);
+    void attachKeyMenu(PushButton *key);
+    void initTrayIcon();
+    void addMenuAction(const QString &text, const std::function<void(QAction *)> &handler);
+    void createWindowHotkeys();
+    void addWindowShortcut(const QString &keyText, const std::function<void()> &action,
+                           const std::function<void(QxtGlobalShortcut *)> &configure = {});
+    void createCloseButton();
+    QString helpPageAddress() const;
+
+    Ui::Widget *ui = nullptr;
+    PushButton *mainKeys[3][3] = {};
+    PushButton *keypadKeys[3][3] = {};
+    QSystemTrayIcon *trayIcon = nullptr;
+    bool dragging = false;
+    QPoint dragOffset;
+    QMenu *trayMenuPtr = nullptr;
+};

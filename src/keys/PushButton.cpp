@@ -1,0 +1,339 @@
+#include "PushButton.h"
+
+#include "ConfigDocument.h"
+#include "Log.h"
+#include "QtXMLHelper.h"
+#include "QxtGlobalShortcut.h"
+#include "TargetText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDrag>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSpacerItem>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace {
+bool hasNonBlank(const QString &text)
+{
+    static const QRegularExpression nonBlank(QStringLiteral("\\S+"));
+    return nonBlank.match(text).hasMatch();
+}
+
+// Drops from Linux file managers often carry only a URL list; its text is what
+// the Windows shell gives as plain text: one URL a line.
+QString droppedText(const QMimeData *data)
+{
+    if (!data)
+        return QString();
+    QString text = data->text();
+    if (text.isEmpty() && data->hasUrls()) {
+        QStringList lines;
+        const QList<QUrl> urls = data->urls();
+        for (const QUrl &url : urls)
+            lines << url.toString();
+        text = lines.join(QLatin1Char('\n'));
+    }
+    return text;
+}
+
+constexpr int kDragStartDistance = 20;
+constexpr unsigned int kKeypadNativeBase = 96; // VK_NUMPAD0
+} // namespace
+
+PushButton::PushButton(bool isKeypad, int number, QWidget *parent)
+    : QPushButton(parent)
+{
+    globalShortcut = new QxtGlobalShortcut(this);
+    aliasLabel = new QLabel;
+    this->number = number;
+    this->isKeypad = isKeypad;
+    modifiers = 0;
+    pressPos = QPoint(0, 0);
+    activeDrag = nullptr;
+    setAcceptDrops(true);
+    createRenameEditor();
+    loadBinding();
+    buildKeyLayout();
+    bindGlobalShortcut();
+    updateShortcutScript();
+}
+
+void PushButton::createRenameEditor()
+{
+    renameEdit = new QLineEdit;
+    renameEdit->hide();
+    auto *layout = new QHBoxLayout(aliasLabel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(renameEdit);
+    connect(renameEdit, &QLineEdit::editingFinished, this, &PushButton::finishRename);
+}
+
+void PushButton::loadBinding()
+{
+    aliasLabel->setWordWrap(true);
+    const QString stored = keyAttribute(QStringLiteral("shortcuts"));
+    if (stored.contains(QLatin1String("Alt")))
+        modifiers |= AltModifier;
+    if (stored.contains(QLatin1String("Ctrl")))
+        modifiers |= CtrlModifier;
+
+    const QString target = keyAttribute(QStringLiteral("fullFilePath"));
+    if (target.isEmpty())
+        return;
+    if (isValidTarget(target)) {
+        fullFilePath = target;
+        alias = keyAttribute(QStringLiteral("alias"));
+        aliasLabel->setText(labelText());
+        return;
+    }
+    // A drive, share or stick that is not mounted yet: the key starts unbound
+    // for this run, and the stored binding comes back once the target exists.
+    LOG_INFO("target not found, key left unbound for this run: %s", qUtf8Printable(target));
+}
+
+void PushButton::buildKeyLayout()
+{
+    auto *numberLabel = new QLabel(QString::number(number), this);
+    altCheck = new QCheckBox(QStringLiteral("Alt"));
+    ctrlCheck = new QCheckBox(QStringLiteral("Ctrl"));
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(numberLabel);
+    row->addWidget(altCheck);
+    row->addWidget(ctrlCheck);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(0);
+    column->addLayout(row);
+    column->addWidget(aliasLabel);
+    setLayout(column);
+
+    altCheck->setChecked(modifiers & AltModifier);
+    ctrlCheck->setChecked(modifiers & CtrlModifier);
+    connect(altCheck, &QCheckBox::clicked, this,
+            [this](bool checked) { modifierClicked(AltModifier, checked); });
+    connect(ctrlCheck, &QCheckBox::clicked, this,
+            [this](bool checked) { modifierClicked(CtrlModifier, checked); });
+}
+
+QString PushButton::labelText() const
+{
+    return hasNonBlank(alias) ? alias : targetDisplayName(fullFilePath);
+}
+
+QString PushButton::keyAttribute(const QString &name) const
+{
+    return QtXMLHelper(configFilePath(), keyElementPath(isKeypad, number)).nodeAttribute(name);
+}
+
+void PushButton::setKeyAttribute(const QString &name, const QString &value) const
+{
+    QtXMLHelper(configFilePath(), keyElementPath(isKeypad, number)).setNodeAttribute(name, value);
+}
+
+void PushButton::setTarget(const QString &target)
+{
+    if (!isValidTarget(target)) {
+        clearBinding();
+        return;
+    }
+    fullFilePath = target;
+    aliasLabel->setText(labelText());
+    updateShortcutScript();
+    setKeyAttribute(QStringLiteral("fullFilePath"), target);
+}
+
+void PushButton::clearBinding()
+{
+    setKeyAttribute(QStringLiteral("fullFilePath"), QString());
+    setKeyAttribute(QStringLiteral("alias"), QString());
+    fullFilePath.clear();
+    alias.clear();
+    aliasLabel->setText(QString());
+}
+
+void PushButton::paste()
+{
+    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    const QString target = normalizeTarget(text);
+    const bool valid = isValidTarget(target);
+    // The clipboard may hold a password: only its length is logged.
+    LOG_INFO("clipboard text of %d characters, valid target: %d", int(text.size()), valid ? 1 : 0);
+    if (valid)
+        setTarget(target);
+}
+
+void PushButton::releaseDrag()
+{
+    if (activeDrag) {
+        activeDrag->deleteLater();
+        activeDrag = nullptr;
+    }
+}
+
+void PushButton::mousePressEvent(QMouseEvent *event)
+{
+    pressPos = QPoint(0, 0);
+    if (event->button() == Qt::LeftButton && !fullFilePath.isEmpty())
+        pressPos = event->pos();
+    QPushButton::mousePressEvent(event);
+}
+
+void PushButton::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!fullFilePath.isEmpty() && !pressPos.isNull() && !activeDrag) {
+        const QPoint delta = event->pos() - pressPos;
+        const int distance = int(qSqrt(qreal(delta.x()) * delta.x() + qreal(delta.y()) * delta.y()));
+        if (distance > kDragStartDistance) {
+            activeDrag = new QDrag(this);
+            activeDrag->setMimeData(new QMimeData);
+            activeDrag->exec(Qt::MoveAction);
+        }
+    }
+    QPushButton::mouseMoveEvent(event);
+}
+
+void PushButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    pressPos = QPoint(0, 0);
+    releaseDrag();
+    QPushButton::mouseReleaseEvent(event);
+}
+
+void PushButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_V)
+        paste();
+    QPushButton::keyPressEvent(event);
+}
+
+void PushButton::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->acceptProposedAction();
+}
+
+void PushButton::dropEvent(QDropEvent *event)
+{
+    auto *source = qobject_cast<PushButton *>(event->source());
+    if (source == this)
+        emit clicked(false);
+    if (source) {
+        source->pressPos = QPoint(0, 0);
+        source->releaseDrag();
+        const QString mine = fullFilePath;
+        const QString theirs = source->fullFilePath;
+        setTarget(theirs);
+        source->setTarget(mine);
+        return;
+    }
+    const QString target = normalizeTarget(droppedText(event->mimeData()));
+    // Text from another program is logged only when it names a target.
+    if (isValidTarget(target))
+        LOG_INFO("%s", qUtf8Printable(target));
+    setTarget(target);
+}
+
+void PushButton::renameSolt()
+{
+    aliasLabel->setText(QString());
+    renameEdit->show();
+    renameEdit->setFocus(Qt::OtherFocusReason);
+    renameEdit->setText(labelText());
+    renameEdit->selectAll();
+}
+
+void PushButton::finishRename()
+{
+    renameEdit->hide();
+    renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
+    const QString text = renameEdit->text();
+    if (hasNonBlank(text)) {
+        aliasLabel->setText(text);
+        alias = text;
+        setKeyAttribute(QStringLiteral("alias"), text);
+    } else {
+        // Nothing to store: show what the key showed before the editor opened.
+        aliasLabel->setText(fullFilePath.isEmpty() ? QString() : labelText());
+    }
+    clearFocus();
+}
+
+QString PushButton::hotkeyText(unsigned int modifiers, int number)
+{
+    QStringList names;
+    if (modifiers & AltModifier)
+        names << QStringLiteral("Alt");
+    if (modifiers & CtrlModifier)
+        names << QStringLiteral("Ctrl");
+    if (names.isEmpty())
+        return QString();
+    return names.join(QLatin1Char('+')) + QLatin1Char('+') + QString::number(number);
+}
+
+void PushButton::modifierClicked(unsigned int value, bool checked)
+{
+    if (checked)
+        modifiers |= value;
+    else
+        modifiers &= ~value;
+    saveModifiers();
+    updateShortcutScript();
+}
+
+void PushButton::saveModifiers()
+{
+    QStringList names;
+    if (modifiers & AltModifier)
+        names << QStringLiteral("Alt");
+    if (modifiers & CtrlModifier)
+        names << QStringLiteral("Ctrl");
+    // An emptied set is stored too, so the next start does not bring the old
+    // modifiers back.
+    setKeyAttribute(QStringLiteral("shortcuts"), names.join(QLatin1Char('|')));
+}
+
+void PushButton::bindGlobalShortcut()
+{
+    connect(globalShortcut, &QxtGlobalShortcut::activated, this, &PushButton::onHotkeyActivated,
+            Qt::DirectConnection);
+}
+
+void PushButton::onHotkeyActivated()
+{
+    LOG_INFO("%s", qUtf8Printable(fullFilePath));
+    if (!fullFilePath.isEmpty())
+        runScript(fullFilePath);
+    else
+        paste();
+}
+
+void PushButton::updateShortcutScript()
+{
+    if (!isValidTarget(fullFilePath))
+        return;
+    const QString text = hotkeyText(modifiers, number);
+    const QKeySequence sequence(text, QKeySequence::NativeText);
+    if (!isKeypad) {
+        const bool ok = globalShortcut->setShortcut(sequence);
+        LOG_INFO("main -- %s -- %d", qUtf8Printable(text), ok ? 1 : 0);
+    } else {
+        const bool ok = globalShortcut->setShortcut(sequence, kKeypadNativeBase + unsigned(number));
+        LOG_INFO("keypad -- %s -- %d", qUtf8Printable(text), ok ? 1 : 0);
+    }
+}
