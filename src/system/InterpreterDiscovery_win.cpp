@@ -1,0 +1,8 @@
+#include "InterpreterDiscovery.h"
+
+#include <QProcessEnvironment>
+
+void discoverInterpreters()
+{
+    discoverWindowsInterpreters(QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
+}

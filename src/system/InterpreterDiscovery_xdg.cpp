@@ -1,0 +1,8 @@
+#include "InterpreterDiscovery.h"
+
+#include <QProcessEnvironment>
+
+void discoverInterpreters()
+{
+    discoverLinuxInterpreters(QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
+}
