@@ -1,0 +1,519 @@
+#include "ConfigDocument.h"
+#include "LogCapture.h"
+#include "PushButton.h"
+#include "QtXMLHelper.h"
+#include "RecordingHotkeys.h"
+#include "RecordingShell.h"
+#include "Widget.h"
+#include "ui_Widget.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDomDocument>
+#include <QFile>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+// The main window in-process: the configuration is a temporary file, the
+// system's hotkeys and the desktop are recording stand-ins.
+class TestWidget : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<RecordingHotkeys> hotkeys;
+    std::unique_ptr<RecordingShell> shell;
+    QList<int> exits;
+
+    QString file(const QString &name)
+    {
+        const QString p = dir->path() + QLatin1Char('/') + name;
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        return p;
+    }
+    static QString attr(const QStringList &path, const QString &name, bool *found = nullptr)
+    {
+        return QtXMLHelper(configFilePath(), path).nodeAttribute(name, found);
+    }
+    static void setAttr(const QStringList &path, const QString &name, const QVariant &value)
+    {
+        QtXMLHelper(configFilePath(), path).setNodeAttribute(name, value);
+    }
+    static QAction *menuAction(QMenu *menu, const QString &text)
+    {
+        for (QAction *a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+    static QAction *keyAction(PushButton *key, const QString &text)
+    {
+        const auto menus = key->findChildren<QMenu *>();
+        return menus.isEmpty() ? nullptr : menuAction(menus.first(), text);
+    }
+    // Answers the next modal message box by clicking the button with this text,
+    // or with Escape when the text is empty.
+    static void answerNextBox(const QString &button)
+    {
+        QTimer::singleShot(0, [button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) {
+                answerNextBox(button);
+                return;
+            }
+            if (button.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == button)
+                    b->click();
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Widget::exitFunction() = [this](int status) { exits << status; };
+    }
+    void init()
+    {
+        dir.reset(new QTemporaryDir);
+        QVERIFY(dir->isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->path() + "/xdg-config"));
+        setConfigFilePathOverride(dir->path() + QStringLiteral("/config"));
+        writeDefaultConfig();
+        hotkeys.reset(new RecordingHotkeys);
+        shell.reset(new RecordingShell);
+        exits.clear();
+    }
+    void cleanup()
+    {
+        shell.reset();
+        hotkeys.reset();
+        setConfigFilePathOverride(QString());
+    }
+
+    void form()
+    {
+        Widget w;
+        QCOMPARE(w.windowOpacity(), 0.96);
+        QCOMPARE(w.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
+        QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(w.form()->label_main->text(), QStringLiteral("主\n\n键\n\n盘"));
+        QCOMPARE(w.form()->label_keypad->text(), QStringLiteral("小\n\n键\n\n盘"));
+        const auto closeButtons = w.form()->label_main->findChildren<QPushButton *>();
+        QCOMPARE(closeButtons.size(), 1);
+        QCOMPARE(closeButtons.first()->size(), QSize(32, 32));
+    }
+
+    void gridPlacement()
+    {
+        Widget w;
+        const int main[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+        const int keypad[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                PushButton *m = w.mainKey(r, c);
+                PushButton *k = w.keypadKey(r, c);
+                QCOMPARE(m->keyNumber(), main[r][c]);
+                QCOMPARE(k->keyNumber(), keypad[r][c]);
+                QVERIFY(!m->keypad());
+                QVERIFY(k->keypad());
+                QCOMPARE(w.form()->tableWidget_1->cellWidget(r, c), m);
+                QCOMPARE(w.form()->tableWidget_2->cellWidget(r, c), k);
+                for (PushButton *key : {m, k}) {
+                    QCOMPARE(key->focusPolicy(), Qt::NoFocus);
+                    QVERIFY(key->testAttribute(Qt::WA_TranslucentBackground));
+                    auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(key->graphicsEffect());
+                    QVERIFY(shadow);
+                    QCOMPARE(shadow->color(), QColor(Qt::lightGray));
+                    QCOMPARE(shadow->blurRadius(), 8.0);
+                }
+            }
+        }
+        QCOMPARE(w.form()->tableWidget_1->selectionMode(), QAbstractItemView::NoSelection);
+        QVERIFY(!w.form()->tableWidget_2->showGrid());
+    }
+
+    // Keys are set up main 1..9, then keypad 1..9, then the window hotkeys;
+    // the second Ctrl+Alt+0 is refused once, then takes the keypad's 0.
+    void setupOrderAndWindowHotkeys()
+    {
+        const QString doc = file(QStringLiteral("t.txt"));
+        for (bool keypad : {false, true})
+            for (int n = 1; n <= 9; ++n) {
+                setAttr(keyElementPath(keypad, n), "fullFilePath", doc);
+                setAttr(keyElementPath(keypad, n), "shortcuts", "Alt|Ctrl");
+            }
+        LogCapture log;
+        Widget w;
+        QStringList expected;
+        for (int n = 1; n <= 9; ++n)
+            expected << QStringLiteral("register %1 3 1").arg(0x30 + n, 0, 16);
+        for (int n = 1; n <= 9; ++n)
+            expected << QStringLiteral("register %1 3 1").arg(0x60 + n, 0, 16);
+        expected << "register 51 3 1" << "register 30 3 1" << "register 30 3 0" << "register 60 3 1";
+        QCOMPARE(hotkeys->calls, expected);
+        QCOMPARE(log.count(QStringLiteral("QxtGlobalShortcut failed to register")), 1);
+    }
+
+    void windowHotkeysToggleAndQuit()
+    {
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto press = [](quint32 key) {
+            RecordingHotkeys::Press p{key, 3};
+            long result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
+        };
+        w.move(300, 200);
+        press(0x30);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(attr({"Window", "System"}, "x").toInt(), w.geometry().x());
+        press(0x60);
+        QVERIFY(w.isVisible());
+        press(0x30);
+        QVERIFY(!w.isVisible());
+        w.setGeometry(QRect(333, 222, 640, 480));
+        press(0x51); // quit while hidden still stores the geometry
+        QCOMPARE(exits, QList<int>{0});
+        QVERIFY(!w.tray()->isVisible());
+        QCOMPARE(attr({"Window", "System"}, "x"), QStringLiteral("333"));
+        QCOMPARE(attr({"Window", "System"}, "y"), QStringLiteral("222"));
+        QCOMPARE(attr({"Window", "System"}, "width"), QStringLiteral("640"));
+        QCOMPARE(attr({"Window", "System"}, "height"), QStringLiteral("480"));
+    }
+
+    void closeHidesAndStores()
+    {
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setGeometry(QRect(400, 300, 500, 400));
+        auto *closeButton = w.form()->label_main->findChild<QPushButton *>();
+        closeButton->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(attr({"Window", "System"}, "x"), QStringLiteral("400"));
+        QCOMPARE(exits, QList<int>{});
+    }
+
+    void geometryRules_data()
+    {
+        // Negative positions count back from the available area's width or height.
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("x 50 rejected") << 50 << 100 << "300" << false;
+        QTest::newRow("x 51 accepted") << 51 << 100 << "300" << true;
+        QTest::newRow("y 50 rejected") << 100 << 50 << "300" << false;
+        QTest::newRow("x W-51 accepted") << -51 << 100 << "300" << true;
+        QTest::newRow("x W-50 rejected") << -50 << 100 << "300" << false;
+        QTest::newRow("y H-50 rejected") << 100 << -50 << "300" << false;
+        QTest::newRow("y H-51 accepted") << 100 << -51 << "300" << true;
+        QTest::newRow("zero width kept") << 100 << 100 << "0" << true;
+        QTest::newRow("width not a number") << 100 << 100 << "abc" << true;
+    }
+    void geometryRules()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(QString, width);
+        QFETCH(bool, accepted);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int W = area.width(), H = area.height();
+        if (x < 0)
+            x += W;
+        if (y < 0)
+            y += H;
+        setAttr({"Window", "System"}, "x", x);
+        setAttr({"Window", "System"}, "y", y);
+        setAttr({"Window", "System"}, "width", width);
+        setAttr({"Window", "System"}, "height", 200);
+
+        const QRect def = Widget::defaultWindowGeometry();
+        QCOMPARE(def, QRect((W - W / 3) / 2, (H - H / 2) / 2, W / 3, H / 2));
+        Widget w;
+        if (accepted) {
+            QCOMPARE(w.geometry().topLeft(), QPoint(x, y));
+        } else {
+            QCOMPARE(w.geometry(), def);
+        }
+    }
+
+    void geometryNotANumber()
+    {
+        setAttr({"Window", "System"}, "x", "12abc");
+        setAttr({"Window", "System"}, "y", 300);
+        Widget w;
+        QCOMPARE(w.geometry(), Widget::defaultWindowGeometry());
+    }
+
+    void keyMenu()
+    {
+        const QString doc = file(QStringLiteral("menu target.txt"));
+        setAttr(keyElementPath(false, 5), "fullFilePath", doc);
+        Widget w;
+        PushButton *key = w.mainKey(1, 1);
+        QCOMPARE(key->keyNumber(), 5);
+        const auto menus = key->findChildren<QMenu *>();
+        QCOMPARE(menus.size(), 1);
+        QStringList texts;
+        for (QAction *a : menus.first()->actions())
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{"编辑", "重命名", "打开所在文件夹", "复制全路径", "粘贴", "删除"}));
+
+        keyAction(key, "编辑")->trigger();
+        keyAction(key, "打开所在文件夹")->trigger();
+        QCOMPARE(shell->summary(), (QStringList{"editFile " + doc, "showItemInFolder " + doc}));
+        keyAction(key, "复制全路径")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), doc);
+
+        emit key->clicked(false);
+        QCOMPARE(shell->summary().last(), "openDocument " + doc);
+
+        keyAction(key, "删除")->trigger();
+        QCOMPARE(key->target(), QString());
+        QCOMPARE(attr(keyElementPath(false, 5), "fullFilePath"), QString());
+        shell->calls.clear();
+        keyAction(key, "编辑")->trigger(); // nothing bound: nothing happens
+        keyAction(key, "打开所在文件夹")->trigger();
+        QVERIFY(shell->calls.isEmpty());
+
+        QGuiApplication::clipboard()->setText(doc);
+        keyAction(key, "粘贴")->trigger();
+        QCOMPARE(key->target(), doc);
+
+        // A web address is no file: edit and show-in-folder do nothing.
+        key->setTarget(QStringLiteral("https://example.org"));
+        keyAction(key, "编辑")->trigger();
+        keyAction(key, "复制全路径")->trigger();
+        QVERIFY(shell->calls.isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->text(), doc);
+
+        w.show();
+        keyAction(key, "重命名")->trigger();
+        QVERIFY(key->renameEditor()->isVisible());
+        QCOMPARE(key->renameEditor()->text(), QStringLiteral("https://example.org"));
+    }
+
+    void trayMenu()
+    {
+        Widget w;
+        QStringList texts;
+        for (QAction *a : w.trayMenu()->actions())
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{"设置", "设置Python路径", "帮助", "清空所有设置", "隐藏小键盘", "开机启动",
+                                     "重置系统参数", "退出"}));
+        QCOMPARE(w.trayMenu()->styleSheet(),
+                 QStringLiteral("border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;background-color:#D7DBE4;"));
+
+        QVERIFY(!w.isVisible());
+        menuAction(w.trayMenu(), "设置")->trigger();
+        QVERIFY(w.isVisible());
+    }
+
+    void toggleKeypad()
+    {
+        Widget w;
+        w.show();
+        QAction *item = menuAction(w.trayMenu(), "隐藏小键盘");
+        item->trigger();
+        QVERIFY(!w.form()->widget_keypad->isVisible());
+        QCOMPARE(item->text(), QStringLiteral("显示小键盘"));
+        QCOMPARE(attr({"System"}, "hideNumPlaneFlag"), QStringLiteral("1"));
+        QCOMPARE(attr({"System"}, "hideKeyboardFlag"), QStringLiteral("0"));
+        item->trigger();
+        QVERIFY(w.form()->widget_keypad->isVisible());
+        QCOMPARE(item->text(), QStringLiteral("隐藏小键盘"));
+        QCOMPARE(attr({"System"}, "hideNumPlaneFlag"), QStringLiteral("0"));
+    }
+
+    void toggleStartup()
+    {
+        Widget w;
+        QAction *item = menuAction(w.trayMenu(), "开机启动");
+        const QString entry = dir->path() + "/xdg-config/autostart/" + QCoreApplication::applicationName() + ".desktop";
+        item->trigger();
+        QCOMPARE(item->text(), QStringLiteral("禁止开机启动"));
+        QCOMPARE(attr({"System"}, "startupFlag"), QStringLiteral("1"));
+        QVERIFY(QFile::exists(entry));
+        item->trigger();
+        QCOMPARE(item->text(), QStringLiteral("开机启动"));
+        QCOMPARE(attr({"System"}, "startupFlag"), QStringLiteral("0"));
+        QVERIFY(!QFile::exists(entry));
+    }
+
+    void clearAll_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("确定") << "确定" << true;
+        QTest::newRow("取消") << "取消" << false;
+        QTest::newRow("Escape") << "" << false;
+    }
+    void clearAll()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, cleared);
+        const QString doc = file(QStringLiteral("c.txt"));
+        for (bool keypad : {false, true})
+            for (int n = 1; n <= 9; ++n) {
+                setAttr(keyElementPath(keypad, n), "fullFilePath", doc);
+                setAttr(keyElementPath(keypad, n), "alias", QStringLiteral("k%1").arg(n));
+                setAttr(keyElementPath(keypad, n), "shortcuts", "Ctrl");
+            }
+        Widget w;
+        LogCapture log;
+        answerNextBox(answer);
+        menuAction(w.trayMenu(), "清空所有设置")->trigger();
+        for (bool keypad : {false, true})
+            for (int n = 1; n <= 9; ++n) {
+                const QStringList path = keyElementPath(keypad, n);
+                QCOMPARE(attr(path, "fullFilePath"), cleared ? QString() : doc);
+                QCOMPARE(attr(path, "alias"), cleared ? QString() : QStringLiteral("k%1").arg(n));
+                QCOMPARE(attr(path, "shortcuts"), QStringLiteral("Ctrl"));
+            }
+        if (cleared) {
+            // Written in key order 1 to 9, main grid first.
+            QStringList order;
+            for (const QString &m : log.messages())
+                if (m.startsWith("set item attr: "))
+                    order << m.mid(15);
+            QStringList expected;
+            for (int grid = 0; grid < 2; ++grid)
+                for (int n = 1; n <= 9; ++n)
+                    expected << QStringLiteral("Num%1").arg(n) << QStringLiteral("Num%1").arg(n);
+            QCOMPARE(order, expected);
+            QCOMPARE(w.keypadKey(2, 0)->label()->text(), QString());
+        }
+    }
+
+    void resetSystemParameters()
+    {
+        const QString doc = file(QStringLiteral("r.txt"));
+        setAttr(keyElementPath(false, 1), "fullFilePath", doc);
+        setAttr({"Window", "System"}, "x", 999);
+        Widget w;
+        w.show();
+        menuAction(w.trayMenu(), "隐藏小键盘")->trigger();
+        w.setGeometry(QRect(120, 130, 300, 300));
+        menuAction(w.trayMenu(), "重置系统参数")->trigger();
+
+        QCOMPARE(w.geometry(), Widget::defaultWindowGeometry());
+        QVERIFY(!w.form()->widget_keypad->isVisible()); // left as it was
+        QCOMPARE(menuAction(w.trayMenu(), "显示小键盘") != nullptr, true);
+        QCOMPARE(w.mainKey(0, 0)->target(), QString());
+
+        // The document is the default layout, plus discovery's values and the
+        // emptied keys; Window has no attributes until the next save.
+        QFile f(configFilePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QDomDocument dom;
+        QVERIFY(dom.setContent(&f));
+        QDomElement root = dom.documentElement();
+        QCOMPARE(root.tagName(), QStringLiteral("Application"));
+        QCOMPARE(root.attribute("Version"), QStringLiteral("1.0.0"));
+        QStringList layout;
+        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            layout << e.tagName();
+            for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+                layout << e.tagName() + "/" + c.tagName();
+        }
+        QStringList expected{"System", "System/Window", "ScriptInterpreter", "ScriptInterpreter/Python",
+                             "ScriptInterpreter/Cmd", "KeypadMain"};
+        for (int n = 1; n <= 9; ++n)
+            expected << QStringLiteral("KeypadMain/Num%1").arg(n);
+        expected << "KeypadNumber";
+        for (int n = 1; n <= 9; ++n)
+            expected << QStringLiteral("KeypadNumber/Num%1").arg(n);
+        QCOMPARE(layout, expected);
+        QDomElement system = root.firstChildElement("System");
+        QCOMPARE(system.attribute("firstReadMe"), QStringLiteral("1"));
+        QCOMPARE(system.attribute("startupFlag"), QStringLiteral("1"));
+        QCOMPARE(system.attribute("hideKeyboardFlag"), QStringLiteral("0"));
+        QVERIFY(!system.hasAttribute("hideNumPlaneFlag"));
+        QCOMPARE(system.firstChildElement("Window").attributes().count(), 0);
+        QDomElement cmd = root.firstChildElement("ScriptInterpreter").firstChildElement("Cmd");
+        QVERIFY(cmd.hasAttribute("path"));
+        QVERIFY(cmd.hasAttribute("args"));
+        for (const char *grid : {"KeypadMain", "KeypadNumber"}) {
+            QDomElement g = root.firstChildElement(grid);
+            for (QDomElement k = g.firstChildElement(); !k.isNull(); k = k.nextSiblingElement()) {
+                QVERIFY(k.hasAttribute("fullFilePath"));
+                QCOMPARE(k.attribute("fullFilePath"), QString());
+                QCOMPARE(k.attribute("alias"), QString());
+                QVERIFY(!k.hasAttribute("shortcuts"));
+            }
+        }
+    }
+
+    void helpPage()
+    {
+        Widget w;
+        menuAction(w.trayMenu(), "帮助")->trigger();
+        QCOMPARE(shell->calls.size(), 1);
+        QCOMPARE(shell->calls.first().operation, QStringLiteral("openUrl"));
+        QVERIFY(shell->calls.first().program.startsWith("file:///"));
+        QVERIFY(shell->calls.first().program.endsWith("/help.html"));
+
+        setAttr({"System"}, "helpPage", "https://example.org/pellora-help");
+        menuAction(w.trayMenu(), "帮助")->trigger();
+        QCOMPARE(shell->summary().last(), QStringLiteral("openUrl https://example.org/pellora-help"));
+    }
+
+    void quitFromTray()
+    {
+        Widget w;
+        w.show();
+        menuAction(w.trayMenu(), "退出")->trigger();
+        QCOMPARE(exits, QList<int>{0});
+        QVERIFY(!w.tray()->isVisible());
+        QVERIFY(!attr({"Window", "System"}, "x").isEmpty());
+    }
+
+    void dragWindowBySurface()
+    {
+        Widget w;
+        w.setGeometry(QRect(200, 200, 600, 450));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QPoint start = w.pos();
+        // A press between the panels belongs to the window itself.
+        const QPoint local(3, 3);
+        QMouseEvent press(QEvent::MouseButtonPress, local, w.mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &press);
+        const QPoint moved = local + QPoint(40, 30);
+        QMouseEvent move(QEvent::MouseMove, moved, w.mapToGlobal(moved), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &move);
+        QCOMPARE(w.pos(), start + QPoint(40, 30));
+        QMouseEvent release(QEvent::MouseButtonRelease, moved, w.mapToGlobal(moved), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(&w, &release);
+
+        // Left and right together start nothing.
+        const QPoint before = w.pos();
+        QMouseEvent both(QEvent::MouseButtonPress, local, w.mapToGlobal(local), Qt::RightButton,
+                         Qt::LeftButton | Qt::RightButton, {});
+        QApplication::sendEvent(&w, &both);
+        QMouseEvent move2(QEvent::MouseMove, moved, w.mapToGlobal(moved), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &move2);
+        QCOMPARE(w.pos(), before);
+    }
+};
+
+QTEST_MAIN(TestWidget)
+#include "tst_widget.moc"

@@ -1,0 +1,459 @@
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+void xdo(const QStringList &args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), args);
+}
+
+QString visibleWindow(const QString &title)
+{
+    return run(QStringLiteral("xdotool"),
+               {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
+        .section(QLatin1Char('\n'), 0, 0);
+}
+
+// A minimal document with the full layout and the given key attributes
+// ("KeypadMain/Num5" -> {"fullFilePath", "..."}).
+QByteArray document(const QMap<QString, QMap<QString, QString>> &keys, const QString &window = QString())
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
+    QDomElement root = doc.createElement("Application");
+    root.setAttribute("Version", "1.0.0");
+    doc.appendChild(root);
+    QDomElement system = doc.createElement("System");
+    root.appendChild(system);
+    QDomElement win = doc.createElement("Window");
+    if (!window.isEmpty()) {
+        const QStringList v = window.split(',');
+        win.setAttribute("x", v[0]);
+        win.setAttribute("y", v[1]);
+        win.setAttribute("width", v[2]);
+        win.setAttribute("height", v[3]);
+    }
+    system.appendChild(win);
+    QDomElement interp = doc.createElement("ScriptInterpreter");
+    interp.appendChild(doc.createElement("Python"));
+    interp.appendChild(doc.createElement("Cmd"));
+    root.appendChild(interp);
+    for (const char *grid : {"KeypadMain", "KeypadNumber"}) {
+        QDomElement g = doc.createElement(grid);
+        root.appendChild(g);
+        for (int n = 1; n <= 9; ++n) {
+            QDomElement k = doc.createElement(QStringLiteral("Num%1").arg(n));
+            const auto attrs = keys.value(QStringLiteral("%1/Num%2").arg(grid).arg(n));
+            for (auto it = attrs.begin(); it != attrs.end(); ++it)
+                k.setAttribute(it.key(), it.value());
+            g.appendChild(k);
+        }
+    }
+    return doc.toByteArray(1);
+}
+
+QDomDocument readDocument(const QString &path)
+{
+    QDomDocument doc;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        doc.setContent(&f);
+    return doc;
+}
+
+QString keyAttribute(const QDomDocument &doc, const QString &grid, int n, const QString &name)
+{
+    return doc.documentElement().firstChildElement(grid).firstChildElement(QStringLiteral("Num%1").arg(n)).attribute(name);
+}
+
+// One copy of the program in a folder of its own, so its `config` lives there.
+class Pellora
+{
+public:
+    explicit Pellora(const QString &folder) : folder(folder)
+    {
+        exe = folder + QStringLiteral("/Pellora");
+        QFile::remove(exe);
+        QFile::copy(QStringLiteral(PELLORA_EXE), exe);
+        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    }
+    ~Pellora()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QString config() const { return folder + QStringLiteral("/config"); }
+    void writeConfig(const QByteArray &bytes) const
+    {
+        QFile f(config());
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+    }
+    bool start()
+    {
+        process.setProgram(exe);
+        process.setWorkingDirectory(folder);
+        process.start();
+        if (!process.waitForStarted(10000))
+            return false;
+        return waitVisible(true);
+    }
+    bool waitVisible(bool visible, int ms = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (windowVisible() == visible)
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    bool windowVisible() const
+    {
+        const QString ids = run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid",
+                                                            QString::number(process.processId()), "--name", "^Pellora$"});
+        return !ids.isEmpty();
+    }
+    QString window() const
+    {
+        return run(QStringLiteral("xdotool"), {"search", "--pid", QString::number(process.processId()), "--name",
+                                               "^Pellora$"})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+    // The centre of a key, from the window's geometry: the grids share the
+    // window's height and leave room for the captions at their right.
+    QPoint keyCentre(bool keypad, int row, int column) const
+    {
+        const QString geometry = run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window()});
+        QMap<QString, int> g;
+        for (const QString &line : geometry.split('\n'))
+            g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+        const int tableLeft = g["X"] + 13, tableWidth = g["WIDTH"] - 24 - 36;
+        const int panelHeight = (g["HEIGHT"] - 23) / 2;
+        const int top = g["Y"] + 11 + (keypad ? panelHeight + 1 : 0);
+        return QPoint(tableLeft + tableWidth * (2 * column + 1) / 6, top + panelHeight * (2 * row + 1) / 6 + 8);
+    }
+    int waitExit(int ms = 15000)
+    {
+        if (!process.waitForFinished(ms))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
+    QString log()
+    {
+        errors += QString::fromLocal8Bit(process.readAllStandardError());
+        return errors;
+    }
+
+    QString folder;
+    QString exe;
+    QProcess process;
+    QString errors;
+};
+
+QString writeScript(const QString &path, const QString &marker)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\necho \"$@\" >> '" + marker.toLocal8Bit() + "'\n");
+    f.close();
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+int markerLines(const QString &marker)
+{
+    QFile f(marker);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().count('\n');
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.reset(new QTemporaryDir);
+        QVERIFY(dir->isValid());
+    }
+
+    void firstStartWritesTheDefaultDocument()
+    {
+        Pellora app(dir->path());
+        QVERIFY(app.start());
+        const QDomDocument doc = readDocument(app.config());
+        const QDomElement root = doc.documentElement();
+        QCOMPARE(root.tagName(), QStringLiteral("Application"));
+        QCOMPARE(root.attribute("Version"), QStringLiteral("1.0.0"));
+        QCOMPARE(root.firstChildElement("System").attribute("startupFlag"), QStringLiteral("1"));
+        QVERIFY(!root.firstChildElement("System").firstChildElement("Window").isNull());
+        QVERIFY(!root.firstChildElement("ScriptInterpreter").firstChildElement("Cmd").isNull());
+        QVERIFY(!root.firstChildElement("KeypadNumber").firstChildElement("Num9").isNull());
+        // Exactly one refused window hotkey: the keypad's 0 asked first as Ctrl+Alt+0.
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+        QCOMPARE(app.log().count(QStringLiteral("QxtGlobalShortcut failed to register")), 1);
+    }
+
+    void windowHotkeysToggleAndQuit()
+    {
+        Pellora app(dir->path());
+        app.writeConfig(document({}, QStringLiteral("300,200,640,520")));
+        QVERIFY(app.start());
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(false));
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(true));
+        xdo({"key", "ctrl+alt+KP_0"});
+        QVERIFY(app.waitVisible(false));
+        xdo({"key", "ctrl+alt+KP_0"});
+        QVERIFY(app.waitVisible(true));
+        // Num Lock does not matter.
+        xdo({"key", "Num_Lock"});
+        xdo({"key", "ctrl+alt+KP_0"});
+        QVERIFY(app.waitVisible(false));
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(true));
+        xdo({"key", "Num_Lock"});
+
+        xdo({"windowmove", app.window(), "412", "230"});
+        QTest::qWait(300);
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+        const QDomElement window =
+            readDocument(app.config()).documentElement().firstChildElement("System").firstChildElement("Window");
+        QCOMPARE(window.attribute("x"), QStringLiteral("412"));
+        QCOMPARE(window.attribute("y"), QStringLiteral("230"));
+        QCOMPARE(window.attribute("width"), QStringLiteral("640"));
+    }
+
+    void keyHotkeysLaunchTheirTargets()
+    {
+        const QString mainMarker = dir->path() + "/main marker";
+        const QString padMarker = dir->path() + "/pad marker";
+        const QString mainTool = writeScript(dir->path() + "/main tool.sh", mainMarker);
+        const QString padTool = writeScript(dir->path() + "/pad tool.sh", padMarker);
+        Pellora app(dir->path());
+        app.writeConfig(document({{"KeypadMain/Num5", {{"fullFilePath", mainTool}, {"shortcuts", "Alt|Ctrl"}}},
+                                  {"KeypadNumber/Num5", {{"fullFilePath", padTool}, {"shortcuts", "Alt|Ctrl"}}}}));
+        QVERIFY(app.start());
+        xdo({"key", "ctrl+alt+5"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(mainMarker), 1, 10000);
+        xdo({"key", "ctrl+alt+KP_5"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(padMarker), 1, 10000);
+        xdo({"key", "ctrl+alt+5"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(mainMarker), 2, 10000);
+        QCOMPARE(markerLines(padMarker), 1);
+    }
+
+    void clearedKeyHotkeyBindsTheClipboard()
+    {
+        const QString first = dir->path() + "/first.txt";
+        const QString second = dir->path() + "/第二 file.txt";
+        for (const QString &p : {first, second}) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        Pellora app(dir->path());
+        app.writeConfig(document({{"KeypadMain/Num3", {{"fullFilePath", first}, {"shortcuts", "Ctrl"}}}},
+                                 QStringLiteral("300,200,640,520")));
+        QVERIFY(app.start());
+        // "删除" is the last item of the key's menu.
+        const QPoint key = app.keyCentre(false, 0, 2);
+        xdo({"mousemove", QString::number(key.x()), QString::number(key.y())});
+        xdo({"click", "3"});
+        QTest::qWait(500);
+        xdo({"key", "Up", "Return"});
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "fullFilePath"),
+                                  QString(), 10000);
+
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard"});
+        xclip.write(second.toUtf8());
+        xclip.closeWriteChannel();
+        QVERIFY(xclip.waitForFinished(5000));
+        xdo({"key", "ctrl+3"});
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "fullFilePath"), second,
+                                  10000);
+    }
+
+    void dropFromAnotherProgramBindsTheKey()
+    {
+        const QString file = dir->path() + "/dropped doc.pdf";
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        Pellora app(dir->path());
+        app.writeConfig(document({}, QStringLiteral("400,200,640,520")));
+        QVERIFY(app.start());
+        QProcess source;
+        source.start(QStringLiteral(DRAG_SOURCE_EXE), {file});
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow("drag-source").isEmpty(), 10000);
+        QTest::qWait(300);
+
+        const QPoint key = app.keyCentre(false, 1, 1);
+        xdo({"mousemove", "80", "80"});
+        xdo({"mousedown", "1"});
+        for (int i = 1; i <= 10; ++i) {
+            xdo({"mousemove", QString::number(80 + (key.x() - 80) * i / 10),
+                 QString::number(80 + (key.y() - 80) * i / 10)});
+            QTest::qWait(50);
+        }
+        QTest::qWait(300);
+        xdo({"mouseup", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 5, "fullFilePath"), file,
+                                  10000);
+        source.kill();
+        source.waitForFinished();
+    }
+
+    void dragOneKeyOntoAnother()
+    {
+        const QString a = dir->path() + "/a.txt";
+        const QString b = dir->path() + "/b.txt";
+        for (const QString &p : {a, b}) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        Pellora app(dir->path());
+        app.writeConfig(document({{"KeypadMain/Num1", {{"fullFilePath", a}, {"alias", "first"}}},
+                                  {"KeypadMain/Num2", {{"fullFilePath", b}}}},
+                                 QStringLiteral("300,200,640,520")));
+        QVERIFY(app.start());
+        const QPoint from = app.keyCentre(false, 0, 0);
+        const QPoint to = app.keyCentre(false, 0, 1);
+        xdo({"mousemove", QString::number(from.x()), QString::number(from.y())});
+        xdo({"mousedown", "1"});
+        for (int i = 1; i <= 10; ++i) {
+            xdo({"mousemove", QString::number(from.x() + (to.x() - from.x()) * i / 10), QString::number(from.y())});
+            QTest::qWait(50);
+        }
+        QTest::qWait(300);
+        xdo({"mouseup", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 1, "fullFilePath"), b,
+                                  10000);
+        const QDomDocument doc = readDocument(app.config());
+        QCOMPARE(keyAttribute(doc, "KeypadMain", 2, "fullFilePath"), a);
+        QCOMPARE(keyAttribute(doc, "KeypadMain", 1, "alias"), QStringLiteral("first"));
+    }
+
+    void damagedConfigStillStarts_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("truncated") << document({}).left(200) << true;
+        QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe garbage \x80\x81", 16) << true;
+        QTest::newRow("not xml") << QByteArray("x = 1\n[System]\n") << true;
+        QTest::newRow("another root") << QByteArray("<?xml version=\"1.0\"?>\n<Other><System/></Other>\n") << true;
+        QTest::newRow("deep nesting") << QByteArray("<Application>") + QByteArray("<a>").repeated(200000) << true;
+        QTest::newRow("10 MB") << QByteArray("<Application><System>") +
+                                      QByteArray("<Pad v=\"0123456789\"/>").repeated(500000) +
+                                      QByteArray("</System></Application>")
+                               << false;
+        QTest::newRow("window not numbers")
+            << document({}).replace("<Window/>", "<Window x=\"a\" y=\"-\" width=\"\" height=\"9z\"/>") << false;
+    }
+    void damagedConfigStillStarts()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, keptAside);
+        Pellora app(dir->path());
+        app.writeConfig(content);
+        QVERIFY(app.start());
+        const QDomElement root = readDocument(app.config()).documentElement();
+        QCOMPARE(root.tagName(), QStringLiteral("Application"));
+        QVERIFY(!root.firstChildElement("KeypadNumber").firstChildElement("Num9").isNull());
+        const QStringList aside = QDir(dir->path()).entryList({"config.broken-*"}, QDir::Files);
+        QCOMPARE(aside.size(), keptAside ? 1 : 0);
+        if (keptAside) {
+            QFile kept(dir->path() + "/" + aside.first());
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), content);
+        }
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+    }
+
+    void secondCopyIsRefusedTheHeldHotkeys()
+    {
+        QTemporaryDir other;
+        Pellora first(dir->path());
+        QVERIFY(first.start());
+        Pellora second(other.path());
+        QVERIFY(second.start());
+        QTRY_VERIFY_WITH_TIMEOUT(second.log().count("QxtGlobalShortcut failed to register") >= 3, 10000);
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(first.waitVisible(false));
+        QVERIFY(second.windowVisible());
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(first.waitExit(), 0);
+        QVERIFY(second.process.state() == QProcess::Running);
+    }
+
+    void trayIconAndQuitFromItsMenu()
+    {
+        QProcess tray;
+        tray.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                               "--width", "200", "--height", "32", "--SetDockType", "true"});
+        QVERIFY(tray.waitForStarted(5000));
+        QTest::qWait(1000);
+        Pellora app(dir->path());
+        QVERIFY(app.start());
+        // The icon is embedded in the tray as a window of Pellora's own.
+        QString icon;
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = run("xdotool", {"search", "--onlyvisible", "--pid",
+                                                           QString::number(app.process.processId()), "--name",
+                                                           "^$|Pellora"})
+                                               .split('\n')
+                                               .filter(QRegularExpression("\\d"))
+                                               .join(' '))
+                                      .isEmpty(),
+                                 10000);
+        QString trayIcon;
+        for (const QString &id : icon.split(' ')) {
+            const QString geometry = run("xdotool", {"getwindowgeometry", id});
+            if (geometry.contains(QRegularExpression("Geometry: (1\\d|2\\d|3\\d)x")))
+                trayIcon = id;
+        }
+        QVERIFY2(!trayIcon.isEmpty(), qPrintable(icon));
+        xdo({"mousemove", "--window", trayIcon, "5", "5"});
+        xdo({"click", "3"});
+        QTest::qWait(500);
+        xdo({"key", "Up", "Return"}); // "退出" is the last item
+        QCOMPARE(app.waitExit(), 0);
+        tray.kill();
+        tray.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"

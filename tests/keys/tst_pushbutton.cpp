@@ -1,0 +1,332 @@
+#include "ConfigDocument.h"
+#include "LogCapture.h"
+#include "PushButton.h"
+#include "QtXMLHelper.h"
+#include "QxtGlobalShortcut.h"
+#include "RecordingHotkeys.h"
+#include "RecordingShell.h"
+#include "TargetText.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// Key behaviour in-process: the configuration goes to a temporary file, the
+// system's hotkeys and the desktop are recording stand-ins.
+class TestPushButton : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<RecordingHotkeys> hotkeys;
+    std::unique_ptr<RecordingShell> shell;
+
+    QString file(const QString &name, const QByteArray &content = "x")
+    {
+        const QString p = dir->path() + QLatin1Char('/') + name;
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return p;
+    }
+    static QString attr(bool keypad, int n, const QString &name)
+    {
+        return QtXMLHelper(configFilePath(), keyElementPath(keypad, n)).nodeAttribute(name);
+    }
+    static void setAttr(bool keypad, int n, const QString &name, const QString &value)
+    {
+        QtXMLHelper(configFilePath(), keyElementPath(keypad, n)).setNodeAttribute(name, value);
+    }
+    static void press(quint32 key, quint32 flags)
+    {
+        RecordingHotkeys::Press p{key, flags};
+        long result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.reset(new QTemporaryDir);
+        QVERIFY(dir->isValid());
+        setConfigFilePathOverride(dir->path() + QStringLiteral("/config"));
+        writeDefaultConfig();
+        hotkeys.reset(new RecordingHotkeys);
+        shell.reset(new RecordingShell);
+    }
+    void cleanup()
+    {
+        shell.reset();
+        hotkeys.reset();
+        setConfigFilePathOverride(QString());
+    }
+
+    void loadBinding_data()
+    {
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<QString>("shortcuts");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<unsigned int>("modifiers");
+        QTest::addColumn<QString>("registration");
+
+        QTest::newRow("both, alias") << false << "Alt|Ctrl" << true << "Weekly" << "Weekly" << 3u
+                                     << "register 35 3 1";
+        QTest::newRow("ctrl only, no alias") << false << "Ctrl" << true << "" << "report" << 2u
+                                             << "register 35 2 1";
+        QTest::newRow("blank alias shows name") << false << "Alt" << true << "   " << "report" << 1u
+                                                << "register 35 1 1";
+        QTest::newRow("keypad bare digit") << true << "" << true << "" << "report" << 0u << "register 65 0 1";
+        QTest::newRow("keypad both") << true << "Ctrl|Alt" << true << "" << "report" << 3u << "register 65 3 1";
+        QTest::newRow("missing target") << false << "Alt|Ctrl" << false << "Weekly" << "" << 3u << "";
+    }
+    void loadBinding()
+    {
+        QFETCH(bool, keypad);
+        QFETCH(QString, shortcuts);
+        QFETCH(bool, exists);
+        QFETCH(QString, alias);
+        QFETCH(QString, label);
+        QFETCH(unsigned int, modifiers);
+        QFETCH(QString, registration);
+
+        const QString target = exists ? file(QStringLiteral("report.final.docx"))
+                                      : dir->path() + QStringLiteral("/unmounted/report.docx");
+        setAttr(keypad, 5, "shortcuts", shortcuts);
+        setAttr(keypad, 5, "fullFilePath", target);
+        setAttr(keypad, 5, "alias", alias);
+
+        PushButton key(keypad, 5);
+        QCOMPARE(key.modifierSet(), modifiers);
+        QCOMPARE(key.altBox()->isChecked(), bool(modifiers & 1));
+        QCOMPARE(key.ctrlBox()->isChecked(), bool(modifiers & 2));
+        QCOMPARE(key.label()->text(), label);
+        QCOMPARE(key.target(), exists ? target : QString());
+        QCOMPARE(hotkeys->calls.filter("register").join(";"), registration);
+        // A target that is missing for now stays stored for the next start.
+        QCOMPARE(attr(keypad, 5, "fullFilePath"), target);
+        QCOMPARE(attr(keypad, 5, "alias"), alias);
+    }
+
+    void setTargetBindsAndClears()
+    {
+        PushButton key(false, 2);
+        QVERIFY(hotkeys->calls.isEmpty()); // unbound: no hotkey yet
+        const QString doc = file(QStringLiteral("notes.md"));
+        key.setTarget(doc);
+        QCOMPARE(key.label()->text(), QStringLiteral("notes"));
+        QCOMPARE(attr(false, 2, "fullFilePath"), doc);
+        QCOMPARE(hotkeys->calls.size(), 1); // the empty sequence, asked for anyway
+
+        key.setTarget(QStringLiteral("https://example.org/x"));
+        QCOMPARE(key.label()->text(), QStringLiteral("https://example.org/x"));
+        QCOMPARE(attr(false, 2, "fullFilePath"), QStringLiteral("https://example.org/x"));
+
+        setAttr(false, 2, "alias", "kept?");
+        key.setTarget(dir->path() + QStringLiteral("/missing"));
+        QCOMPARE(key.target(), QString());
+        QCOMPARE(key.label()->text(), QString());
+        QCOMPARE(attr(false, 2, "fullFilePath"), QString());
+        QCOMPARE(attr(false, 2, "alias"), QString());
+    }
+
+    void pasteTakesOnlyValidTargetsAndNeverLogsTheText()
+    {
+        PushButton key(false, 3);
+        LogCapture log;
+        QGuiApplication::clipboard()->setText(QStringLiteral("hunter2-secret"));
+        key.paste();
+        QCOMPARE(key.target(), QString());
+        QCOMPARE(attr(false, 3, "fullFilePath"), QString());
+        QVERIFY(!log.contains(QStringLiteral("hunter2")));
+        QVERIFY(log.contains(QStringLiteral("clipboard text of 14 characters, valid target: 0")));
+
+        const QString doc = file(QStringLiteral("My Doc.txt"));
+        QGuiApplication::clipboard()->setText(QUrl::fromLocalFile(doc).toString(QUrl::FullyEncoded));
+        key.paste();
+        QCOMPARE(key.target(), doc);
+        QCOMPARE(attr(false, 3, "fullFilePath"), doc);
+
+        // The V key pastes, with or without Ctrl.
+        const QString other = file(QStringLiteral("other.txt"));
+        QGuiApplication::clipboard()->setText(other);
+        QTest::keyClick(&key, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(key.target(), other);
+        QGuiApplication::clipboard()->setText(doc);
+        QTest::keyClick(&key, Qt::Key_V);
+        QCOMPARE(key.target(), doc);
+    }
+
+    void modifierBoxes_data()
+    {
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<quint32>("nativeKey");
+        QTest::newRow("main 5") << false << quint32(0x35);
+        QTest::newRow("keypad 5") << true << quint32(0x65);
+    }
+    void modifierBoxes()
+    {
+        QFETCH(bool, keypad);
+        QFETCH(quint32, nativeKey);
+        const QString hex = QString::number(nativeKey, 16);
+
+        setAttr(keypad, 5, "fullFilePath", file(QStringLiteral("a.txt")));
+        PushButton key(keypad, 5);
+        key.show();
+        hotkeys->calls.clear();
+
+        QTest::mouseClick(key.altBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(attr(keypad, 5, "shortcuts"), QStringLiteral("Alt"));
+        QVERIFY(hotkeys->held.contains({nativeKey, 1}));
+
+        QTest::mouseClick(key.ctrlBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(attr(keypad, 5, "shortcuts"), QStringLiteral("Alt|Ctrl"));
+        QVERIFY(hotkeys->held.contains({nativeKey, 3}));
+        QVERIFY(!hotkeys->held.contains({nativeKey, 1}));
+        QVERIFY(hotkeys->calls.contains(QStringLiteral("register %1 3 1").arg(hex)));
+
+        // Unticking both stores the empty set, so the next start keeps it.
+        QTest::mouseClick(key.altBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(key.ctrlBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        bool found = false;
+        const QString stored = QtXMLHelper(configFilePath(), keyElementPath(keypad, 5))
+                                   .nodeAttribute(QStringLiteral("shortcuts"), &found);
+        QVERIFY(found);
+        QCOMPARE(stored, QString());
+        QVERIFY(!hotkeys->held.contains({nativeKey, 3}));
+        PushButton restarted(keypad, 5);
+        QCOMPARE(restarted.modifierSet(), 0u);
+    }
+
+    void modifierChangeOnUnboundKeyOnlyStores()
+    {
+        PushButton key(false, 7);
+        key.show();
+        QTest::mouseClick(key.ctrlBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(attr(false, 7, "shortcuts"), QStringLiteral("Ctrl"));
+        QVERIFY(hotkeys->calls.isEmpty());
+        key.setTarget(file(QStringLiteral("b.txt")));
+        QVERIFY(hotkeys->held.contains({0x37, 2}));
+    }
+
+    void hotkeyLaunchesOrPastes()
+    {
+        const QString doc = file(QStringLiteral("launch me.txt"));
+        setAttr(false, 4, "fullFilePath", doc);
+        setAttr(false, 4, "shortcuts", "Alt|Ctrl");
+        PushButton key(false, 4);
+        press(0x34, 3);
+        QCOMPARE(shell->summary(), QStringList{"openDocument " + doc});
+
+        key.clearBinding();
+        QCOMPARE(attr(false, 4, "shortcuts"), QStringLiteral("Alt|Ctrl")); // kept
+        QVERIFY(hotkeys->held.contains({0x34, 3}));                       // still registered
+        const QString other = file(QStringLiteral("pasted.txt"));
+        QGuiApplication::clipboard()->setText(other);
+        press(0x34, 3);
+        QCOMPARE(key.target(), other);
+        QCOMPARE(attr(false, 4, "fullFilePath"), other);
+        QCOMPARE(shell->calls.size(), 1);
+    }
+
+    void dropFromAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("textToo");
+        QTest::newRow("text and urls") << true;
+        QTest::newRow("url list only") << false;
+    }
+    void dropFromAnotherProgram()
+    {
+        QFETCH(bool, textToo);
+        const QString doc = file(QStringLiteral("dropped file.pdf"));
+        PushButton key(false, 8);
+        key.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&key));
+
+        auto drop = [&key](QMimeData *data) {
+            QDropEvent event(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
+            QApplication::sendEvent(&key, &event);
+        };
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(doc)});
+        if (textToo)
+            data.setText(QUrl::fromLocalFile(doc).toString());
+        drop(&data);
+        QCOMPARE(key.target(), doc);
+        QCOMPARE(attr(false, 8, "fullFilePath"), doc);
+        QCOMPARE(key.label()->text(), QStringLiteral("dropped file"));
+
+        // Two files name no single target: the key is cleared.
+        QMimeData two;
+        two.setUrls({QUrl::fromLocalFile(doc), QUrl::fromLocalFile(doc)});
+        drop(&two);
+        QCOMPARE(key.target(), QString());
+        QCOMPARE(attr(false, 8, "fullFilePath"), QString());
+    }
+
+    void rename()
+    {
+        PushButton unbound(false, 1);
+        unbound.show();
+        unbound.renameSolt();
+        QCOMPARE(unbound.renameEditor()->text(), QStringLiteral("Unknown"));
+        QVERIFY(unbound.renameEditor()->isVisible());
+        QTest::keyClicks(unbound.renameEditor(), QStringLiteral("  Mine "));
+        QTest::keyClick(unbound.renameEditor(), Qt::Key_Return);
+        QVERIFY(!unbound.renameEditor()->isVisible());
+        QCOMPARE(unbound.label()->text(), QStringLiteral("  Mine "));
+        QCOMPARE(attr(false, 1, "alias"), QStringLiteral("  Mine "));
+
+        setAttr(false, 9, "fullFilePath", file(QStringLiteral("data.csv")));
+        PushButton key(false, 9);
+        key.show();
+        key.renameSolt();
+        QCOMPARE(key.renameEditor()->text(), QStringLiteral("data"));
+        QCOMPARE(key.label()->text(), QString());
+        key.renameEditor()->setText(QStringLiteral("   "));
+        key.finishRename(); // blank: nothing stored, the label comes back
+        QCOMPARE(attr(false, 9, "alias"), QString());
+        QCOMPARE(key.label()->text(), QStringLiteral("data"));
+
+        key.renameSolt();
+        key.renameEditor()->setText(QStringLiteral("Numbers"));
+        key.finishRename();
+        QCOMPARE(attr(false, 9, "alias"), QStringLiteral("Numbers"));
+        key.renameSolt();
+        QCOMPARE(key.renameEditor()->text(), QStringLiteral("Numbers"));
+        key.finishRename();
+
+        // After "删除" a new target shows its own name, not the old alias.
+        key.clearBinding();
+        key.setTarget(file(QStringLiteral("fresh.txt")));
+        QCOMPARE(key.label()->text(), QStringLiteral("fresh"));
+    }
+
+    void hotkeyText_data()
+    {
+        QTest::addColumn<unsigned int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("both") << 3u << "Alt+Ctrl+5";
+        QTest::newRow("alt") << 1u << "Alt+5";
+        QTest::newRow("ctrl") << 2u << "Ctrl+5";
+        QTest::newRow("none") << 0u << "";
+    }
+    void hotkeyText()
+    {
+        QFETCH(unsigned int, modifiers);
+        QFETCH(QString, text);
+        QCOMPARE(PushButton::hotkeyText(modifiers, 5), text);
+    }
+};
+
+QTEST_MAIN(TestPushButton)
+#include "tst_pushbutton.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "NativeHotkeys.h"
+
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// Stands in for the operating system's hotkeys: records every call and, like
+// the real systems, refuses a combination that is already held.
+class RecordingHotkeys : public NativeHotkeys
+{
+public:
+    // A press as the fake delivers it through the native event filter.
+    struct Press {
+        quint32 key;
+        quint32 flags;
+    };
+    static QByteArray eventType() { return QByteArrayLiteral("pellora_test_press"); }
+
+    RecordingHotkeys() { NativeHotkeys::setInstance(this); }
+    ~RecordingHotkeys() override { NativeHotkeys::setInstance(nullptr); }
+
+    bool registerHotkey(quint32 key, quint32 flags) override
+    {
+        const bool ok = !held.contains({key, flags}) && !refuseAll;
+        calls << QStringLiteral("register %1 %2 %3").arg(key, 0, 16).arg(flags, 0, 16).arg(ok ? 1 : 0);
+        if (ok)
+            held.insert({key, flags});
+        return ok;
+    }
+    bool unregisterHotkey(quint32 key, quint32 flags) override
+    {
+        const bool ok = held.remove({key, flags});
+        calls << QStringLiteral("unregister %1 %2 %3").arg(key, 0, 16).arg(flags, 0, 16).arg(ok ? 1 : 0);
+        return ok;
+    }
+    bool readPress(const QByteArray &type, void *message, quint32 *key, quint32 *flags) override
+    {
+        if (type != eventType())
+            return false;
+        const auto *press = static_cast<const Press *>(message);
+        *key = press->key;
+        *flags = press->flags;
+        return true;
+    }
+
+    QSet<QPair<quint32, quint32>> held;
+    QStringList calls;
+    bool refuseAll = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "PlatformShell.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+// Stands in for the desktop: records which operation a target reached, with
+// which exact program and arguments.
+class RecordingShell : public PlatformShell
+{
+public:
+    struct Call {
+        QString operation;
+        QString program;
+        QStringList arguments;
+    };
+
+    RecordingShell() { PlatformShell::setInstance(this); }
+    ~RecordingShell() override { PlatformShell::setInstance(nullptr); }
+
+    void openUrl(const QString &address) override { calls.append({"openUrl", address, {}}); }
+    void openDocument(const QString &path) override { calls.append({"openDocument", path, {}}); }
+    bool startDetached(const QString &program, const QStringList &arguments) override
+    {
+        calls.append({"startDetached", program, arguments});
+        return true;
+    }
+    void showFolder(const QString &path) override { calls.append({"showFolder", path, {}}); }
+    void showItemInFolder(const QString &path) override { calls.append({"showItemInFolder", path, {}}); }
+    void editFile(const QString &path) override { calls.append({"editFile", path, {}}); }
+    QString resolveLink(const QString &path) override
+    {
+        calls.append({"resolveLink", path, {}});
+        return QFileInfo(path).symLinkTarget();
+    }
+
+    // "operation program arg1 arg2..." of every call, in order.
+    QStringList summary() const
+    {
+        QStringList out;
+        for (const Call &c : calls)
+            out << (QStringList{c.operation, c.program} + c.arguments).join(QLatin1Char(' '));
+        return out;
+    }
+
+    QList<Call> calls;
+};
