@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <cstdlib>
+
+// Small helpers for judging rendered pixels.
+namespace PixelProbe {
+
+inline int distance(QRgb a, QRgb b)
+{
+    return qMax(qMax(std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b))),
+                std::abs(qBlue(a) - qBlue(b)));
+}
+
+inline bool near(QRgb a, const QColor &b, int tolerance)
+{
+    return distance(a, b.rgb()) <= tolerance;
+}
+
+inline QString describe(QRgb c)
+{
+    return QColor(c).name() + QStringLiteral("/a") + QString::number(qAlpha(c));
+}
+
+template <typename Pred>
+int count(const QImage &image, const QRect &area, Pred pred)
+{
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += pred(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+// Pure blue-ish text: strong blue, little red and green.
+inline bool isBlueInk(QRgb c)
+{
+    return qBlue(c) > 170 && qRed(c) < 110 && qGreen(c) < 110;
+}
+
+// Rows that hold at least one pixel matching pred, grouped into runs of
+// rows (first, last) whose blank gaps are shorter than minGap: one run per
+// line of text, even where a glyph has separate strokes.
+template <typename Pred>
+QVector<QPair<int, int>> inkedRowRuns(const QImage &image, const QRect &area, Pred pred, int minGap = 1)
+{
+    QVector<QPair<int, int>> runs;
+    const QRect r = area.intersected(image.rect());
+    int start = -1, last = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        bool inked = false;
+        for (int x = r.left(); x <= r.right() && !inked; ++x)
+            inked = pred(image.pixel(x, y));
+        if (!inked)
+            continue;
+        if (start >= 0 && y - last - 1 < minGap) {
+            last = y;
+            continue;
+        }
+        if (start >= 0)
+            runs.append({start, last});
+        start = last = y;
+    }
+    if (start >= 0)
+        runs.append({start, last});
+    return runs;
+}
+
+} // namespace PixelProbe

@@ -1,0 +1,467 @@
+// The application style sheet and the embedded images, rendered on a real
+// X display: what the keys, dialogs, menus and captions look like.
+#include "FontFallbacks.h"
+#include "PixelProbe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QResource>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace PixelProbe;
+
+namespace {
+
+const QColor ground(0xD7, 0xDB, 0xE4);
+const QColor slateTop(0x66, 0x74, 0x81);
+const QColor slateBottom(0x56, 0x63, 0x73);
+const QColor lightTop(0x77, 0x88, 0x99);
+const QColor lightBottom(0x70, 0x80, 0x90);
+const QString menuSheet = QStringLiteral("border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;background-color:#D7DBE4;");
+const QString captionSheet = QStringLiteral("font: 16pt \"微软雅黑\";\ncolor: rgba(122, 122, 122, 225);");
+
+// Stands for a key: a subclass of QPushButton with its own class name.
+class KeyButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+};
+
+// Exposes where the style puts a check box's indicator.
+class ProbeCheckBox : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+    QRect indicatorRect() const
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+    }
+};
+
+// The sheet as start-up reads it: UTF-8 up to the first NUL.
+QString readStyleSheet()
+{
+    QFile file(QStringLiteral(":/dark.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return QString::fromUtf8(bytes);
+}
+
+QImage render(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class tst_Theme : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void resourceStorage_data();
+    void resourceStorage();
+    void images_data();
+    void images();
+    void backgroundIsLightLowPoly();
+    void iconFile();
+    void keyButtonKeepsUniversalColours();
+    void plainPushButton_data();
+    void plainPushButton();
+    void pushButtonHover();
+    void checkBoxIndicators_data();
+    void checkBoxIndicators();
+    void labelAndLineEdit();
+    void menuSheet();
+    void captionRendersChinese();
+    void scrollBarArrows();
+};
+
+void tst_Theme::initTestCase()
+{
+    installFontFallbacks();
+    const QString sheet = readStyleSheet();
+    QVERIFY(!sheet.isEmpty());
+    QVERIFY2(!sheet.startsWith(QChar(0xFEFF)), "the byte-order mark must not reach the style sheet parser");
+    qApp->setStyleSheet(sheet);
+}
+
+void tst_Theme::resourceStorage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("compressed");
+    QTest::newRow("style sheet") << ":/dark.qss" << true;
+    QTest::newRow("icon") << ":/pellora.ico" << false;
+    QTest::newRow("background") << ":/image/bkg.jpg" << false;
+    QTest::newRow("close") << ":/image/close-hover.png" << false;
+    QTest::newRow("unchecked") << ":/image/checkbox_unchecked.png" << false;
+    QTest::newRow("checked") << ":/image/checkbox_checked.png" << false;
+    QTest::newRow("top") << ":/image/add_top.png" << false;
+    QTest::newRow("bottom") << ":/image/add_bottom.png" << false;
+    QTest::newRow("left") << ":/image/add_left.png" << false;
+    QTest::newRow("right") << ":/image/add_right.png" << false;
+}
+
+void tst_Theme::resourceStorage()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, compressed);
+    QResource resource(path);
+    QVERIFY2(resource.isValid(), qPrintable(path));
+    QCOMPARE(resource.compressionAlgorithm(),
+             compressed ? QResource::ZlibCompression : QResource::NoCompression);
+}
+
+void tst_Theme::images_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("icon") << ":/pellora.ico" << QSize(64, 64) << true;
+    QTest::newRow("background") << ":/image/bkg.jpg" << QSize(790, 490) << false;
+    QTest::newRow("close") << ":/image/close-hover.png" << QSize(39, 39) << true;
+    QTest::newRow("unchecked") << ":/image/checkbox_unchecked.png" << QSize(20, 20) << true;
+    QTest::newRow("checked") << ":/image/checkbox_checked.png" << QSize(20, 20) << true;
+    QTest::newRow("top") << ":/image/add_top.png" << QSize(20, 20) << true;
+    QTest::newRow("bottom") << ":/image/add_bottom.png" << QSize(20, 20) << true;
+    QTest::newRow("left") << ":/image/add_left.png" << QSize(20, 20) << true;
+    QTest::newRow("right") << ":/image/add_right.png" << QSize(20, 20) << true;
+}
+
+void tst_Theme::images()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QFETCH(bool, alpha);
+    const QImage image(path);
+    QVERIFY2(!image.isNull(), qPrintable(path));
+    QCOMPARE(image.size(), size);
+    QCOMPARE(image.hasAlphaChannel(), alpha);
+    if (alpha) {
+        // Drawn on a transparent ground: clear corners, something opaque.
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(argb.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(argb.pixel(size.width() - 1, size.height() - 1)), 0);
+        QVERIFY(count(argb, argb.rect(), [](QRgb c) { return qAlpha(c) > 200; }) > 4);
+    }
+}
+
+void tst_Theme::backgroundIsLightLowPoly()
+{
+    const QImage image = QImage(QStringLiteral(":/image/bkg.jpg")).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!image.isNull());
+    int darkest = 255, lightest = 0, maxTint = 0;
+    QSet<int> shades;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            const QRgb c = image.pixel(x, y);
+            const int v = qGray(c);
+            darkest = qMin(darkest, v);
+            lightest = qMax(lightest, v);
+            maxTint = qMax(maxTint, qMax(qMax(qRed(c), qGreen(c)), qBlue(c)) - qMin(qMin(qRed(c), qGreen(c)), qBlue(c)));
+            shades.insert(v);
+        }
+    }
+    // Light greys only, but a pattern: not one flat colour.
+    QVERIFY2(darkest >= 190, qPrintable(QString::number(darkest)));
+    QVERIFY2(maxTint <= 16, qPrintable(QString::number(maxTint)));
+    QVERIFY2(lightest - darkest >= 15, qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
+    QVERIFY(shades.size() >= 10);
+}
+
+void tst_Theme::iconFile()
+{
+    QFile file(QStringLiteral(":/pellora.ico"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray ico = file.readAll();
+    QVERIFY(ico.size() > 22 + 8);
+    const uchar *d = reinterpret_cast<const uchar *>(ico.constData());
+    QCOMPARE(qFromLittleEndian<quint16>(d + 0), quint16(0));
+    QCOMPARE(qFromLittleEndian<quint16>(d + 2), quint16(1)); // icon, not cursor
+    QCOMPARE(qFromLittleEndian<quint16>(d + 4), quint16(1)); // one image
+    QCOMPARE(int(d[6]), 64);
+    QCOMPARE(int(d[7]), 64);
+    QCOMPARE(qFromLittleEndian<quint16>(d + 12), quint16(32));
+    QCOMPARE(qFromLittleEndian<quint32>(d + 14), quint32(ico.size() - 22));
+    QCOMPARE(qFromLittleEndian<quint32>(d + 18), quint32(22));
+    QVERIFY(ico.mid(22).startsWith("\x89PNG\r\n\x1a\n"));
+
+    // What the tray icon sees.
+    const QIcon icon(QStringLiteral(":/pellora.ico"));
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().contains(QSize(64, 64)));
+    const QImage small = icon.pixmap(16, 16).toImage();
+    QCOMPARE(small.size(), QSize(16, 16));
+    QVERIFY(count(small, small.rect(), [](QRgb c) { return qAlpha(c) > 200; }) > 100);
+}
+
+void tst_Theme::keyButtonKeepsUniversalColours()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *key = new KeyButton(QStringLiteral("5"), &window);
+    key->setMinimumSize(160, 60);
+    layout->addWidget(key);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QImage img = render(key);
+    // The ground of the universal rule, everywhere but the text.
+    for (const QPoint &p : {QPoint(2, 2), QPoint(8, img.height() / 2), QPoint(img.width() - 3, img.height() - 3)})
+        QVERIFY2(near(img.pixel(p), ground, 3), qPrintable(describe(img.pixel(p))));
+    // Its text is blue and there is no slate at all.
+    QVERIFY(count(img, img.rect(), isBlueInk) > 5);
+    QCOMPARE(count(img, img.rect(), [](QRgb c) { return near(c, slateTop, 6) || near(c, slateBottom, 6); }), 0);
+}
+
+void tst_Theme::plainPushButton_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QColor>("top");
+    QTest::addColumn<QColor>("bottom");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("normal") << "normal" << slateTop << slateBottom << QColor(0xE7, 0xEC, 0xF0);
+    QTest::newRow("pressed") << "pressed" << slateTop << slateBottom << QColor(0xE7, 0xEC, 0xF0);
+    QTest::newRow("disabled") << "disabled" << QColor(0xF4, 0xF4, 0xF4) << QColor(0xF4, 0xF4, 0xF4)
+                              << QColor(0x83, 0x83, 0x83);
+}
+
+void tst_Theme::plainPushButton()
+{
+    QFETCH(QString, state);
+    QFETCH(QColor, top);
+    QFETCH(QColor, bottom);
+    QFETCH(QColor, text);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &window);
+    ok->setMinimumWidth(160);
+    layout->addWidget(ok);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (state == QLatin1String("pressed"))
+        ok->setDown(true);
+    if (state == QLatin1String("disabled"))
+        ok->setEnabled(false);
+
+    const QImage img = render(ok);
+    // min-height 20 + padding 5 + border 1 on both sides.
+    QVERIFY2(img.height() >= 32, qPrintable(QString::number(img.height())));
+    // Border of light slate.
+    QVERIFY2(near(img.pixel(img.width() / 2, 0), QColor(0xC2, 0xCC, 0xD8), 12), qPrintable(describe(img.pixel(img.width() / 2, 0))));
+    const QRgb high = img.pixel(8, 1), low = img.pixel(8, img.height() - 2);
+    QVERIFY2(near(high, top, 8), qPrintable(describe(high)));
+    QVERIFY2(near(low, bottom, 8), qPrintable(describe(low)));
+    QVERIFY(qGray(high) >= qGray(low));
+    QVERIFY2(count(img, img.rect(), [&](QRgb c) { return near(c, text, 12); }) > 5, "the text colour is missing");
+}
+
+void tst_Theme::pushButtonHover()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &window);
+    auto *key = new KeyButton(QStringLiteral("1"), &window);
+    ok->setMinimumSize(160, 40);
+    key->setMinimumSize(160, 40);
+    layout->addWidget(ok);
+    layout->addWidget(key);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseMove(ok, QPoint(20, ok->height() / 2));
+    QTRY_VERIFY(ok->underMouse());
+    QImage img = render(ok);
+    QTRY_VERIFY2(near((img = render(ok)).pixel(8, 1), lightTop, 8), qPrintable(describe(img.pixel(8, 1))));
+    QVERIFY2(near(img.pixel(8, img.height() - 2), lightBottom, 8), qPrintable(describe(img.pixel(8, img.height() - 2))));
+
+    // The key under the mouse keeps its ground.
+    QTest::mouseMove(key, QPoint(20, key->height() / 2));
+    QTRY_VERIFY(key->underMouse());
+    img = render(key);
+    QVERIFY2(near(img.pixel(8, 2), ground, 3), qPrintable(describe(img.pixel(8, 2))));
+}
+
+void tst_Theme::checkBoxIndicators_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("imagePath");
+    QTest::newRow("unchecked") << false << ":/image/checkbox_unchecked.png";
+    QTest::newRow("checked") << true << ":/image/checkbox_checked.png";
+}
+
+void tst_Theme::checkBoxIndicators()
+{
+    QFETCH(bool, checked);
+    QFETCH(QString, imagePath);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *box = new ProbeCheckBox(QStringLiteral("Alt"), &window);
+    box->setChecked(checked);
+    layout->addWidget(box);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QRect indicator = box->indicatorRect();
+    QCOMPARE(indicator.size(), QSize(20, 20));
+
+    // The indicator is the image itself, drawn on the ground.
+    QImage expected(20, 20, QImage::Format_ARGB32);
+    expected.fill(ground);
+    {
+        QPainter p(&expected);
+        p.drawImage(0, 0, QImage(imagePath));
+    }
+    const QImage img = render(box);
+    int worst = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            worst = qMax(worst, distance(img.pixel(indicator.topLeft() + QPoint(x, y)), expected.pixel(x, y)));
+    QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
+
+    // The text beside it is near-black.
+    const QRect textArea(indicator.right() + 1, 0, img.width() - indicator.right() - 1, img.height());
+    QVERIFY(count(img, textArea, [](QRgb c) { return near(c, QColor(0x3D, 0x3E, 0x42), 20); }) > 3);
+    QCOMPARE(count(img, textArea, isBlueInk), 0);
+}
+
+void tst_Theme::labelAndLineEdit()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *label = new QLabel(QStringLiteral("Python"), &window);
+    auto *edit = new QLineEdit(QStringLiteral("/usr/bin/python3"), &window);
+    edit->setMinimumWidth(200);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QImage labelImg = render(label);
+    QVERIFY(count(labelImg, labelImg.rect(), [](QRgb c) { return near(c, QColor(0x3D, 0x3E, 0x42), 20); }) > 3);
+    QCOMPARE(count(labelImg, labelImg.rect(), isBlueInk), 0);
+
+    const QImage editImg = render(edit);
+    const QRgb border = editImg.pixel(editImg.width() / 2, 0);
+    QVERIFY2(near(border, QColor(0xC2, 0xCC, 0xD8), 12), qPrintable(describe(border)));
+    QVERIFY(count(editImg, editImg.rect(), [](QRgb c) { return near(c, QColor(0x3D, 0x3E, 0x42), 20); }) > 3);
+}
+
+void tst_Theme::menuSheet()
+{
+    QMenu menu;
+    menu.setStyleSheet(::menuSheet);
+    QAction *first = menu.addAction(QStringLiteral("设置"));
+    QAction *second = menu.addAction(QStringLiteral("退出"));
+    menu.popup(QPoint(100, 100));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    menu.setActiveAction(second);
+
+    const QImage img = render(&menu);
+    const QRect plain = menu.actionGeometry(first);
+    const QRect highlighted = menu.actionGeometry(second);
+
+    // Blue text on the light grey-blue ground.
+    QVERIFY2(near(img.pixel(plain.right() - 3, plain.center().y()), ground, 3), qPrintable(describe(img.pixel(plain.right() - 3, plain.center().y()))));
+    QVERIFY(count(img, plain, isBlueInk) > 5);
+    // No border around the menu.
+    QCOMPARE(count(img, QRect(0, 0, img.width(), 1), [](QRgb c) { return !near(c, ground, 3); }), 0);
+
+    // The highlighted item keeps the slate gradient, with light text.
+    const QRgb hi = img.pixel(highlighted.left() + 3, highlighted.center().y());
+    QVERIFY2(distance(hi, slateTop.rgb()) <= 12 && distance(hi, slateBottom.rgb()) <= 12, qPrintable(describe(hi)));
+    QVERIFY(count(img, highlighted, [](QRgb c) { return near(c, QColor(0xE7, 0xEC, 0xF0), 20); }) > 5);
+    QCOMPARE(count(img, highlighted, isBlueInk), 0);
+    menu.hide();
+}
+
+void tst_Theme::captionRendersChinese()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *caption = new QLabel(QStringLiteral("主\n\n键\n\n盘"), &window);
+    caption->setStyleSheet(captionSheet);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setMinimumSize(32, 0);
+    layout->addWidget(caption);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QFont font = caption->font();
+    QCOMPARE(font.pointSize(), 16);
+    const QFontInfo info(font);
+    QVERIFY2(QFontDatabase().writingSystems(info.family()).contains(QFontDatabase::SimplifiedChinese),
+             qPrintable(info.family()));
+    const QFontMetrics metrics(font);
+    for (const QChar ch : QStringLiteral("主键盘小"))
+        QVERIFY2(metrics.inFontUcs4(ch.unicode()), qPrintable(QString(ch) + QStringLiteral(" in ") + info.family()));
+
+    // Three lines of grey glyphs, one per character, and three different
+    // shapes (a missing glyph would draw the same box three times).
+    const QImage img = render(caption);
+    auto ink = [](QRgb c) {
+        return qMax(qMax(qRed(c), qGreen(c)), qBlue(c)) < 175 &&
+               qMax(qMax(qRed(c), qGreen(c)), qBlue(c)) - qMin(qMin(qRed(c), qGreen(c)), qBlue(c)) < 20;
+    };
+    const auto runs = inkedRowRuns(img, img.rect(), ink, metrics.height() / 3);
+    QCOMPARE(runs.size(), 3);
+    QVector<QImage> glyphs;
+    for (const auto &run : runs) {
+        QVERIFY(run.second - run.first >= 10);
+        const QImage glyph = img.copy(0, run.first, img.width(), run.second - run.first + 1);
+        QVERIFY(count(glyph, glyph.rect(), ink) >= 20);
+        glyphs.append(glyph);
+    }
+    QVERIFY(glyphs[0] != glyphs[1] && glyphs[1] != glyphs[2] && glyphs[0] != glyphs[2]);
+    QCOMPARE(count(img, img.rect(), isBlueInk), 0);
+}
+
+void tst_Theme::scrollBarArrows()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *bar = new QScrollBar(Qt::Vertical, &window);
+    bar->setRange(0, 100);
+    bar->setPageStep(10);
+    bar->setFixedHeight(200);
+    layout->addWidget(bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(bar->width(), 10);
+    const QImage img = render(bar);
+    auto triangle = [](QRgb c) { return qAlpha(c) > 120 && near(c, QColor(0x80, 0x8A, 0x96), 30) && !near(c, QColor(0x70, 0x80, 0x90), 4); };
+    QVERIFY2(count(img, QRect(0, 0, 10, 10), triangle) >= 3, "no up arrow");
+    QVERIFY2(count(img, QRect(0, 190, 10, 10), triangle) >= 3, "no down arrow");
+    // Handle at the top of the groove, the page below it.
+    QVERIFY2(near(img.pixel(5, 14), QColor(0x70, 0x80, 0x90), 6), qPrintable(describe(img.pixel(5, 14))));
+    QVERIFY2(near(img.pixel(5, 180), QColor(0xC2, 0xCC, 0xD8), 6), qPrintable(describe(img.pixel(5, 180))));
+}
+
+QTEST_MAIN(tst_Theme)
+#include "tst_theme.moc"
