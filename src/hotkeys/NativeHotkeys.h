@@ -19,6 +19,9 @@ public:
     virtual bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey,
                            quint32 *nativeFlags) = 0;
 
+    // The name of a registration for systems that want one: key XOR flags.
+    static int registrationIdentifier(quint32 nativeKey, quint32 nativeFlags);
+
     // The platform's implementation, or the one a test installed.
     static NativeHotkeys *instance();
     // Tests install a recording implementation; nullptr restores the platform's.

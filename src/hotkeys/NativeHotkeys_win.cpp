@@ -1,0 +1,42 @@
+#include "NativeHotkeys.h"
+
+#include <windows.h>
+
+namespace {
+
+// Thread hotkeys: registered without a window, the system posts WM_HOTKEY to
+// the registering thread's queue, where the toolkit's dispatcher sees it.
+class WinNativeHotkeys : public NativeHotkeys
+{
+public:
+    bool registerHotkey(quint32 nativeKey, quint32 nativeFlags) override
+    {
+        return RegisterHotKey(nullptr, registrationIdentifier(nativeKey, nativeFlags), UINT(nativeFlags),
+                              UINT(nativeKey))
+               != 0;
+    }
+
+    bool unregisterHotkey(quint32 nativeKey, quint32 nativeFlags) override
+    {
+        return UnregisterHotKey(nullptr, registrationIdentifier(nativeKey, nativeFlags)) != 0;
+    }
+
+    bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override
+    {
+        Q_UNUSED(eventType)
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (!msg || msg->message != WM_HOTKEY)
+            return false;
+        // lParam: the MOD_* flags in the low word, the virtual-key code above.
+        *nativeFlags = LOWORD(msg->lParam);
+        *nativeKey = HIWORD(msg->lParam);
+        return true;
+    }
+};
+
+} // namespace
+
+NativeHotkeys *NativeHotkeys::createPlatform()
+{
+    return new WinNativeHotkeys;
+}

@@ -1,0 +1,378 @@
+#include "NativeHotkeys.h"
+
+#include "Log.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPair>
+#include <QVector>
+#include <QX11Info>
+
+#include <X11/XF86keysym.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Windows' MOD_* values, the flags every caller speaks.
+constexpr quint32 modAlt = 0x0001;
+constexpr quint32 modControl = 0x0002;
+constexpr quint32 modShift = 0x0004;
+constexpr quint32 modWin = 0x0008;
+
+// The keysym that a Windows virtual-key code stands for; 0 when none.
+xcb_keysym_t keysymForVirtualKey(quint32 vk)
+{
+    if (vk >= 0x30 && vk <= 0x39)
+        return XK_0 + (vk - 0x30);
+    if (vk >= 0x41 && vk <= 0x5A)
+        return XK_a + (vk - 0x41);
+    if (vk >= 0x60 && vk <= 0x69)
+        return XK_KP_0 + (vk - 0x60);
+    if (vk >= 0x70 && vk <= 0x87)
+        return XK_F1 + (vk - 0x70);
+
+    switch (vk) {
+    case 0x20: return XK_space;
+    case 0x6A: return XK_KP_Multiply;
+    case 0x6B: return XK_KP_Add;
+    case 0x6C: return XK_KP_Separator;
+    case 0x6D: return XK_KP_Subtract;
+    case 0x6F: return XK_KP_Divide;
+    case 0x1B: return XK_Escape;
+    case 0x09: return XK_Tab;
+    case 0x08: return XK_BackSpace;
+    case 0x0D: return XK_Return;
+    case 0x2D: return XK_Insert;
+    case 0x2E: return XK_Delete;
+    case 0x13: return XK_Pause;
+    case 0x2A: return XK_Print;
+    case 0x0C: return XK_Clear;
+    case 0x24: return XK_Home;
+    case 0x23: return XK_End;
+    case 0x25: return XK_Left;
+    case 0x26: return XK_Up;
+    case 0x27: return XK_Right;
+    case 0x28: return XK_Down;
+    case 0x21: return XK_Prior;
+    case 0x22: return XK_Next;
+    case 0xAE: return XF86XK_AudioLowerVolume;
+    case 0xAD: return XF86XK_AudioMute;
+    case 0xAF: return XF86XK_AudioRaiseVolume;
+    case 0xB3: return XF86XK_AudioPlay;
+    case 0xB2: return XF86XK_AudioStop;
+    case 0xB1: return XF86XK_AudioPrev;
+    case 0xB0: return XF86XK_AudioNext;
+    default: return 0;
+    }
+}
+
+uint16_t modifiersForFlags(quint32 flags)
+{
+    uint16_t mask = 0;
+    if (flags & modAlt)
+        mask |= XCB_MOD_MASK_1;
+    if (flags & modControl)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (flags & modShift)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (flags & modWin)
+        mask |= XCB_MOD_MASK_4;
+    return mask;
+}
+
+// XKB's notification numbers, found in the second byte of its events.
+constexpr uint8_t xkbNewKeyboardNotify = 0;
+constexpr uint8_t xkbMapNotify = 1;
+
+} // namespace
+
+// Global shortcuts as passive key grabs on the root window. The server sends
+// a grabbed press to this client alone, whichever window has the focus.
+class XcbNativeHotkeys : public NativeHotkeys
+{
+public:
+    bool registerHotkey(quint32 nativeKey, quint32 nativeFlags) override;
+    bool unregisterHotkey(quint32 nativeKey, quint32 nativeFlags) override;
+    bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override;
+
+private:
+    struct Grab
+    {
+        xcb_keycode_t keycode = 0;
+        uint16_t modifiers = 0;
+        // The lock variants the server accepted; empty while not grabbed.
+        QVector<uint16_t> variants;
+    };
+    using Combination = QPair<quint32, quint32>;
+
+    xcb_connection_t *connection();
+    void loadKeyboardMapping(xcb_connection_t *c);
+    xcb_keycode_t keycodeFor(xcb_keysym_t keysym) const;
+    QVector<uint16_t> lockVariants() const;
+    bool heldByUs(xcb_keycode_t keycode, uint16_t modifiers) const;
+    bool grab(xcb_connection_t *c, quint32 nativeKey, quint32 nativeFlags, Grab *grab);
+    void ungrab(xcb_connection_t *c, Grab *grab);
+    void grabAgain(xcb_connection_t *c);
+    bool isMappingChange(xcb_connection_t *c, const xcb_generic_event_t *event);
+
+    QHash<Combination, Grab> held;
+
+    bool unavailableLogged = false;
+    bool waylandLogged = false;
+
+    bool mappingLoaded = false;
+    xcb_keycode_t minKeycode = 0;
+    int keysymsPerKeycode = 0;
+    QVector<xcb_keysym_t> keysyms;
+    uint16_t numLockMask = 0;
+
+    bool xkbQueried = false;
+    uint8_t xkbFirstEvent = 0;
+};
+
+xcb_connection_t *XcbNativeHotkeys::connection()
+{
+    xcb_connection_t *c = nullptr;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        c = QX11Info::connection();
+    if (!c || xcb_connection_has_error(c)) {
+        if (!unavailableLogged) {
+            unavailableLogged = true;
+            LOG_INFO("global hotkeys are unavailable: no X11 display");
+        }
+        return nullptr;
+    }
+    if (!waylandLogged && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        waylandLogged = true;
+        LOG_INFO("Wayland session: global hotkeys reach Pellora only while an X11 program has the focus");
+    }
+    return c;
+}
+
+void XcbNativeHotkeys::loadKeyboardMapping(xcb_connection_t *c)
+{
+    mappingLoaded = true;
+    keysyms.clear();
+    keysymsPerKeycode = 0;
+    numLockMask = 0;
+
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    minKeycode = setup->min_keycode;
+    const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+    xcb_get_keyboard_mapping_reply_t *mapping =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, minKeycode, count), nullptr);
+    if (!mapping)
+        return;
+    keysymsPerKeycode = mapping->keysyms_per_keycode;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
+    const int length = xcb_get_keyboard_mapping_keysyms_length(mapping);
+    keysyms = QVector<xcb_keysym_t>(syms, syms + length);
+    std::free(mapping);
+
+    // Num Lock's modifier bit is whichever modifier holds its key: usually
+    // Mod2, but the keyboard configuration decides.
+    QVector<xcb_keycode_t> numLockKeys;
+    for (int i = 0; keysymsPerKeycode > 0 && i < keysyms.size(); ++i) {
+        if (keysyms.at(i) == XK_Num_Lock)
+            numLockKeys.append(xcb_keycode_t(minKeycode + i / keysymsPerKeycode));
+    }
+    xcb_get_modifier_mapping_reply_t *modifiers =
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
+    if (!modifiers)
+        return;
+    const xcb_keycode_t *keys = xcb_get_modifier_mapping_keycodes(modifiers);
+    const int perModifier = modifiers->keycodes_per_modifier;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        for (int k = 0; k < perModifier; ++k) {
+            const xcb_keycode_t key = keys[modifier * perModifier + k];
+            if (key != 0 && numLockKeys.contains(key))
+                numLockMask |= uint16_t(1u << modifier);
+        }
+    }
+    std::free(modifiers);
+}
+
+xcb_keycode_t XcbNativeHotkeys::keycodeFor(xcb_keysym_t keysym) const
+{
+    if (keysym == 0 || keysymsPerKeycode <= 0)
+        return 0;
+    // The lowest shift level wins, so a symbol that is a key's own beats one
+    // that another key reaches only through a modifier.
+    const int keycodes = keysyms.size() / keysymsPerKeycode;
+    for (int level = 0; level < keysymsPerKeycode; ++level) {
+        for (int k = 0; k < keycodes; ++k) {
+            if (keysyms.at(k * keysymsPerKeycode + level) == keysym)
+                return xcb_keycode_t(minKeycode + k);
+        }
+    }
+    return 0;
+}
+
+QVector<uint16_t> XcbNativeHotkeys::lockVariants() const
+{
+    QVector<uint16_t> variants{0, XCB_MOD_MASK_LOCK};
+    if (numLockMask != 0 && numLockMask != XCB_MOD_MASK_LOCK)
+        variants << numLockMask << uint16_t(numLockMask | XCB_MOD_MASK_LOCK);
+    return variants;
+}
+
+bool XcbNativeHotkeys::heldByUs(xcb_keycode_t keycode, uint16_t modifiers) const
+{
+    for (const Grab &g : held) {
+        if (!g.variants.isEmpty() && g.keycode == keycode && g.modifiers == modifiers)
+            return true;
+    }
+    return false;
+}
+
+bool XcbNativeHotkeys::grab(xcb_connection_t *c, quint32 nativeKey, quint32 nativeFlags, Grab *grab)
+{
+    if (!mappingLoaded)
+        loadKeyboardMapping(c);
+    grab->variants.clear();
+    // No keycode means no such key on this keyboard. Keycode 0 must never be
+    // grabbed: the server reads it as "any key" and would take every press.
+    grab->keycode = keycodeFor(keysymForVirtualKey(nativeKey));
+    grab->modifiers = modifiersForFlags(nativeFlags);
+    if (grab->keycode == 0)
+        return false;
+    // The server accepts a second grab from the same client without a word.
+    if (heldByUs(grab->keycode, grab->modifiers))
+        return false;
+
+    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+    const QVector<uint16_t> variants = lockVariants();
+    QVector<xcb_void_cookie_t> cookies;
+    for (uint16_t lock : variants) {
+        cookies << xcb_grab_key_checked(c, 0, root, uint16_t(grab->modifiers | lock), grab->keycode,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    }
+    bool refused = false;
+    for (int i = 0; i < cookies.size(); ++i) {
+        if (xcb_generic_error_t *error = xcb_request_check(c, cookies.at(i))) {
+            refused = true;
+            std::free(error);
+        } else {
+            grab->variants << variants.at(i);
+        }
+    }
+    if (refused)
+        ungrab(c, grab);
+    return !refused;
+}
+
+void XcbNativeHotkeys::ungrab(xcb_connection_t *c, Grab *grab)
+{
+    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+    for (uint16_t lock : qAsConst(grab->variants))
+        xcb_ungrab_key(c, grab->keycode, root, uint16_t(grab->modifiers | lock));
+    grab->variants.clear();
+    xcb_flush(c);
+}
+
+bool XcbNativeHotkeys::registerHotkey(quint32 nativeKey, quint32 nativeFlags)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    const Combination combination(nativeKey, nativeFlags);
+    if (held.contains(combination))
+        return false;
+    Grab g;
+    if (!grab(c, nativeKey, nativeFlags, &g))
+        return false;
+    held.insert(combination, g);
+    return true;
+}
+
+bool XcbNativeHotkeys::unregisterHotkey(quint32 nativeKey, quint32 nativeFlags)
+{
+    const auto it = held.find(Combination(nativeKey, nativeFlags));
+    if (it == held.end())
+        return false;
+    if (xcb_connection_t *c = connection())
+        ungrab(c, &it.value());
+    held.erase(it);
+    return true;
+}
+
+void XcbNativeHotkeys::grabAgain(xcb_connection_t *c)
+{
+    // The old grabs name the old keycodes and Num Lock bit: drop them all
+    // before any new one is made, so none is mistaken for our own.
+    for (Grab &g : held)
+        ungrab(c, &g);
+    loadKeyboardMapping(c);
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        if (!grab(c, it.key().first, it.key().second, &it.value())) {
+            LOG_ERROR("hotkey 0x%x with flags 0x%x is lost after the keyboard change", it.key().first,
+                      it.key().second);
+        }
+    }
+}
+
+bool XcbNativeHotkeys::isMappingChange(xcb_connection_t *c, const xcb_generic_event_t *event)
+{
+    const uint8_t type = event->response_type & ~0x80;
+    if (type == XCB_MAPPING_NOTIFY) {
+        const auto *notify = reinterpret_cast<const xcb_mapping_notify_event_t *>(event);
+        return notify->request == XCB_MAPPING_KEYBOARD || notify->request == XCB_MAPPING_MODIFIER;
+    }
+    // The toolkit follows the keyboard through XKB on this same connection,
+    // and the server then reports changes as XKB events.
+    if (!xkbQueried) {
+        xkbQueried = true;
+        const char name[] = "XKEYBOARD";
+        if (xcb_query_extension_reply_t *reply =
+                xcb_query_extension_reply(c, xcb_query_extension(c, uint16_t(std::strlen(name)), name), nullptr)) {
+            if (reply->present)
+                xkbFirstEvent = reply->first_event;
+            std::free(reply);
+        }
+    }
+    return xkbFirstEvent != 0 && type == xkbFirstEvent
+           && (event->pad0 == xkbNewKeyboardNotify || event->pad0 == xkbMapNotify);
+}
+
+bool XcbNativeHotkeys::readPress(const QByteArray &eventType, void *message, quint32 *nativeKey,
+                                 quint32 *nativeFlags)
+{
+    if (eventType != "xcb_generic_event_t" || !message)
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    const uint8_t type = event->response_type & ~0x80;
+    if (type != XCB_KEY_PRESS) {
+        if (type != XCB_KEY_RELEASE && type != XCB_MOTION_NOTIFY && mappingLoaded) {
+            xcb_connection_t *c = connection();
+            if (c && isMappingChange(c, event)) {
+                if (held.isEmpty())
+                    mappingLoaded = false; // read again on the next registration
+                else
+                    grabAgain(c);
+            }
+        }
+        return false;
+    }
+    const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
+    // Caps Lock and Num Lock are grabbed in every state; mouse buttons and
+    // the other modifiers are not part of a combination.
+    const uint16_t modifiers = press->state & 0xFF & ~(XCB_MOD_MASK_LOCK | numLockMask);
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        const Grab &g = it.value();
+        if (!g.variants.isEmpty() && g.keycode == press->detail && g.modifiers == modifiers) {
+            *nativeKey = it.key().first;
+            *nativeFlags = it.key().second;
+            return true;
+        }
+    }
+    return false;
+}
+
+NativeHotkeys *NativeHotkeys::createPlatform()
+{
+    return new XcbNativeHotkeys;
+}

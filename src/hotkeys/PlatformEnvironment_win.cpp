@@ -1,0 +1,6 @@
+#include "PlatformEnvironment.h"
+
+void preparePlatformEnvironment()
+{
+    // Windows has a single platform plugin: nothing to choose.
+}
