@@ -1,0 +1,44 @@
+# A Windows program runs only with its DLLs beside it. pellora_deploy_windows()
+# copies them next to the target's executable after each link, so the build
+# folder is laid out as it is shipped:
+#   Qt5<Module>.dll, <plugin type>/<plugin>.dll, and the MinGW runtime.
+#
+#   pellora_deploy_windows(Pellora
+#     QT_MODULES Core Gui Widgets Xml
+#     PLUGINS QWindowsIntegrationPlugin QWindowsVistaStylePlugin QJpegPlugin)
+
+# The compiler knows where its own runtime lives; ask it rather than guess.
+function(pellora_mingw_runtime_dlls out)
+  set(dlls)
+  foreach(name libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+      message(FATAL_ERROR "The MinGW runtime ${name} was not found by ${CMAKE_CXX_COMPILER}")
+    endif()
+    get_filename_component(path "${path}" REALPATH)
+    list(APPEND dlls "${path}")
+  endforeach()
+  set(${out} ${dlls} PARENT_SCOPE)
+endfunction()
+
+function(pellora_deploy_windows target)
+  cmake_parse_arguments(D "" "" "QT_MODULES;PLUGINS" ${ARGN})
+  set(dir $<TARGET_FILE_DIR:${target}>)
+  set(files)
+  foreach(module ${D_QT_MODULES})
+    list(APPEND files $<TARGET_FILE:Qt5::${module}>)
+  endforeach()
+  pellora_mingw_runtime_dlls(runtime)
+  list(APPEND files ${runtime})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${files} ${dir}
+    VERBATIM)
+  foreach(plugin ${D_PLUGINS})
+    get_target_property(type Qt5::${plugin} QT_PLUGIN_TYPE)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/${type}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt5::${plugin}> ${dir}/${type}
+      VERBATIM)
+  endforeach()
+endfunction()

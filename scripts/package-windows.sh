@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Packs the Windows build into Pellora-windows-x64.zip: one folder, Pellora\,
+# holding Pellora.exe with every DLL and plugin it needs. Unzip it anywhere on
+# 64-bit Windows and run Pellora.exe; nothing else is installed.
+#
+#   scripts/package-windows.sh [--no-build] [BUILD_DIR [ZIP]]
+#
+# BUILD_DIR defaults to build-win (built first with scripts/windows-build.sh
+# unless --no-build), ZIP to BUILD_DIR/Pellora-windows-x64.zip.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build_first=1
+args=()
+for arg in "$@"; do
+  case "$arg" in
+    --no-build) build_first=0 ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    -*) echo "package-windows: unknown option $arg" >&2; exit 2 ;;
+    *) args+=("$arg") ;;
+  esac
+done
+build=${args[0]:-$repo/build-win}
+zip_path=${args[1]:-$build/Pellora-windows-x64.zip}
+
+if [ "$build_first" = 1 ]; then
+  "$repo/scripts/windows-build.sh" "$build"
+fi
+command -v zip >/dev/null || { echo "package-windows: zip is missing (apt-get install zip)" >&2; exit 1; }
+
+# What the program needs at run time, and nothing else: no config, no build files.
+files=(
+  Pellora.exe
+  Qt5Core.dll Qt5Gui.dll Qt5Widgets.dll Qt5Xml.dll
+  libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll
+  platforms/qwindows.dll
+  styles/qwindowsvistastyle.dll
+  imageformats/qjpeg.dll
+  help.html
+)
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/Pellora"
+for f in "${files[@]}"; do
+  if [ ! -f "$build/$f" ]; then
+    echo "package-windows: $build/$f is missing; build with scripts/windows-build.sh first" >&2
+    exit 1
+  fi
+  mkdir -p "$stage/Pellora/$(dirname "$f")"
+  cp "$build/$f" "$stage/Pellora/$f"
+done
+# The executable and DLLs carry no debugging sections in the package.
+find "$stage/Pellora" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+
+mkdir -p "$(dirname "$zip_path")"
+zip_path=$(cd "$(dirname "$zip_path")" && pwd)/$(basename "$zip_path")
+rm -f "$zip_path"
+(cd "$stage" && zip -q -r -9 -X "$zip_path" Pellora)
+echo "Windows package: $zip_path"
+unzip -l "$zip_path" | tail -n +2
