@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 // What the desktop does with a target: open an address or a document, start a
 // program, show a folder or an item in it, edit a text file, follow a link.
@@ -30,6 +31,12 @@ public:
     static PlatformShell *instance();
     // Tests install a recording implementation; nullptr restores the platform's.
     static void setInstance(PlatformShell *shell);
+
+    // The file dialog filter that shows Python interpreters on this platform.
+    static QString interpreterFileFilter();
+    // Whether two spellings of a file name that differ only in letter case
+    // name different files.
+    static Qt::CaseSensitivity fileNameCaseSensitivity();
 
 private:
     static PlatformShell *createPlatform();

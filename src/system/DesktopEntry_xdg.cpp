@@ -1,0 +1,218 @@
+#include "DesktopEntry_xdg.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QUrl>
+
+DesktopEntry DesktopEntry::fromFile(const QString &filePath)
+{
+    DesktopEntry entry;
+    entry.filePath = filePath;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return entry;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    bool inEntryGroup = false;
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            // Only the first group describes the entry; later ones are actions.
+            if (inEntryGroup)
+                break;
+            inEntryGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntryGroup)
+            continue;
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = unescapeValue(line.mid(equals + 1).trimmed());
+        if (key == QLatin1String("Type"))
+            entry.type = value;
+        else if (key == QLatin1String("Name"))
+            entry.name = value;
+        else if (key == QLatin1String("Icon"))
+            entry.icon = value;
+        else if (key == QLatin1String("Exec"))
+            entry.exec = value;
+        else if (key == QLatin1String("Path"))
+            entry.workingDirectory = value;
+        else if (key == QLatin1String("URL"))
+            entry.url = value;
+    }
+    return entry;
+}
+
+QString DesktopEntry::locate(const QString &desktopFileId)
+{
+    if (desktopFileId.isEmpty() || desktopFileId.contains(QLatin1Char('/')))
+        return QString();
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    for (const QString &folder : folders) {
+        const QString direct = folder + QLatin1Char('/') + desktopFileId;
+        if (QFileInfo(direct).isFile())
+            return direct;
+        // "vendor-app.desktop" may live in the subfolder "vendor".
+        const QDir root(folder);
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString candidate = it.next();
+            QString id = root.relativeFilePath(candidate);
+            id.replace(QLatin1Char('/'), QLatin1Char('-'));
+            if (id == desktopFileId)
+                return candidate;
+        }
+    }
+    return QString();
+}
+
+QString DesktopEntry::unescapeValue(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = value.at(i + 1);
+        switch (next.unicode()) {
+        case 's': out += QLatin1Char(' '); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case '\\': out += QLatin1Char('\\'); break;
+        default:
+            // Not a string escape: the Exec quoting rules may still need it.
+            out += c;
+            out += next;
+            break;
+        }
+        ++i;
+    }
+    return out;
+}
+
+QStringList DesktopEntry::splitExec(const QString &exec, bool *ok)
+{
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool inQuotes = false;
+    for (int i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size()
+                && QStringLiteral("\"`$\\").contains(exec.at(i + 1))) {
+                current += exec.at(++i);
+            } else if (c == QLatin1Char('"')) {
+                inQuotes = false;
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            if (inArgument)
+                arguments << current;
+            current.clear();
+            inArgument = false;
+        } else if (c == QLatin1Char('"')) {
+            inQuotes = true;
+            inArgument = true;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument && !inQuotes)
+        arguments << current;
+    if (ok)
+        *ok = !inQuotes;
+    return inQuotes ? QStringList() : arguments;
+}
+
+QStringList DesktopEntry::command(const QStringList &files) const
+{
+    bool ok = false;
+    const QStringList words = splitExec(exec, &ok);
+    if (!ok || words.isEmpty())
+        return QStringList();
+
+    QStringList out;
+    bool filesPlaced = false;
+    for (const QString &word : words) {
+        // A code that is the whole argument may stand for several arguments,
+        // or for none.
+        if (word == QLatin1String("%F") || word == QLatin1String("%U")) {
+            out << files;
+            filesPlaced = true;
+            continue;
+        }
+        if (word == QLatin1String("%f") || word == QLatin1String("%u")) {
+            if (!files.isEmpty())
+                out << files.first();
+            filesPlaced = true;
+            continue;
+        }
+        if (word == QLatin1String("%i")) {
+            if (!icon.isEmpty())
+                out << QStringLiteral("--icon") << icon;
+            continue;
+        }
+        QString expanded;
+        bool hadCode = false;
+        bool hadText = false;
+        for (int i = 0; i < word.size(); ++i) {
+            const QChar c = word.at(i);
+            if (c != QLatin1Char('%') || i + 1 == word.size()) {
+                expanded += c;
+                hadText = true;
+                continue;
+            }
+            const QChar code = word.at(++i);
+            hadCode = true;
+            switch (code.unicode()) {
+            case '%': expanded += QLatin1Char('%'); hadText = true; break;
+            case 'f': case 'F': case 'u': case 'U':
+                if (!files.isEmpty())
+                    expanded += files.first();
+                filesPlaced = true;
+                break;
+            case 'c': expanded += name; break;
+            case 'k': expanded += filePath; break;
+            default: break; // deprecated or unknown codes expand to nothing
+            }
+        }
+        // An argument made only of codes that expand to nothing disappears;
+        // an empty quoted argument stays.
+        if (!expanded.isEmpty() || hadText || !hadCode)
+            out << expanded;
+    }
+    if (!filesPlaced)
+        out << files;
+    return out;
+}
+
+bool DesktopEntry::launch(const QStringList &files) const
+{
+    if (type == QLatin1String("Link"))
+        return !url.isEmpty() && QDesktopServices::openUrl(QUrl(url));
+    if (type != QLatin1String("Application"))
+        return false;
+    QStringList arguments = command(files);
+    if (arguments.isEmpty())
+        return false;
+    const QString program = arguments.takeFirst();
+    return QProcess::startDetached(program, arguments, workingDirectory);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A freedesktop.org desktop entry (a ".desktop" file): the application it
+// starts, or the address it opens. The Exec line is split into a program and
+// its arguments by the entry format's own quoting rules; no shell ever sees it.
+class DesktopEntry
+{
+public:
+    // Reads the "Desktop Entry" group of a file. An unreadable file gives an
+    // entry without a type, which launches nothing.
+    static DesktopEntry fromFile(const QString &filePath);
+
+    // The file of a desktop file ID such as "vendor-app.desktop" in the
+    // applications folders of the XDG data directories; empty when none.
+    static QString locate(const QString &desktopFileId);
+
+    // A string value with its escapes (\s \n \t \r \\) resolved.
+    static QString unescapeValue(const QString &value);
+    // An unescaped Exec value split into arguments: blanks separate them,
+    // double quotes enclose one, and inside quotes a backslash takes the next
+    // '"', '`', '$' or '\' literally. *ok is false for an unterminated quote.
+    static QStringList splitExec(const QString &exec, bool *ok = nullptr);
+
+    // The program and its arguments for opening these files: field codes
+    // expanded (%f %u one file, %F %U all, %i the icon, %c the name, %k the
+    // entry's own file, %% a percent sign, the rest dropped). Files are
+    // appended when the line names none. Empty when there is nothing to run.
+    QStringList command(const QStringList &files = {}) const;
+
+    // Starts the application (files given as its arguments) or opens the
+    // link's address; false when the entry describes neither.
+    bool launch(const QStringList &files = {}) const;
+
+    QString filePath;
+    QString type;
+    QString name;
+    QString icon;
+    QString exec;
+    QString workingDirectory;
+    QString url;
+};

@@ -1,0 +1,83 @@
+#include "ScriptPathSettingDialog.h"
+#include "ui_ScriptPathSettingDialog.h"
+
+#include "ConfigDocument.h"
+#include "PlatformShell.h"
+#include "QtXMLHelper.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+std::function<QString(QWidget *)> &fileChooser()
+{
+    static std::function<QString(QWidget *)> chooser;
+    return chooser;
+}
+
+QString askWithFileDialog(QWidget *parent)
+{
+    // The texts go through the translation of the parent's class.
+    const char *context = parent ? parent->metaObject()->className() : "ScriptPathSettingDialog";
+    const QByteArray filter = PlatformShell::interpreterFileFilter().toUtf8();
+    return QFileDialog::getOpenFileName(parent, QCoreApplication::translate(context, "Open File"),
+                                        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                                        QCoreApplication::translate(context, filter.constData()));
+}
+
+void storeInterpreterPath(const QString &path)
+{
+    QtXMLHelper(configFilePath(), {QStringLiteral("Python"), QStringLiteral("ScriptInterpreter")})
+        .setNodeAttribute(QStringLiteral("path"), path);
+}
+
+} // namespace
+
+ScriptPathSettingDialog::ScriptPathSettingDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::ScriptPathSettingDialog)
+{
+    ui->setupUi(this);
+    connect(ui->pushButton_getFilePath, &QPushButton::clicked, this, &ScriptPathSettingDialog::browseInterpreter);
+    connect(ui->pushButton_OK, &QPushButton::clicked, this, &ScriptPathSettingDialog::acceptInterpreterPath);
+    connect(ui->pushButton_Cancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+ScriptPathSettingDialog::~ScriptPathSettingDialog()
+{
+    delete ui;
+}
+
+void ScriptPathSettingDialog::browseInterpreter()
+{
+    const QString chosen = chooseInterpreterFile(this);
+    if (!chosen.isEmpty() && QFileInfo::exists(chosen))
+        ui->lineEdit->setText(chosen);
+}
+
+void ScriptPathSettingDialog::acceptInterpreterPath()
+{
+    storeInterpreterPath(ui->lineEdit->text());
+    close();
+}
+
+void setInterpreterPath(QWidget *window)
+{
+    const QString chosen = chooseInterpreterFile(window);
+    if (!chosen.isEmpty() && QFileInfo::exists(chosen))
+        storeInterpreterPath(chosen);
+}
+
+QString chooseInterpreterFile(QWidget *parent)
+{
+    const auto &chooser = fileChooser();
+    return chooser ? chooser(parent) : askWithFileDialog(parent);
+}
+
+void setInterpreterFileChooser(std::function<QString(QWidget *parent)> chooser)
+{
+    fileChooser() = std::move(chooser);
+}
