@@ -91,7 +91,10 @@ QImage background(quint32 seed)
         const QPointF centre = (triangle[0] + triangle[1] + triangle[2]) / 3.0;
         // Lighter towards the top left, with a little noise per facet.
         const double t = 0.55 * centre.x() / width + 0.45 * centre.y() / height;
-        const int v = qBound(0, int(247.0 - 24.0 * t + random.signedUnit() * 7.0), 255);
+        // Every widget under the main window paints the picture from its own
+        // top-left corner, so that corner is what the keys show: keep it calm.
+        const double calm = qBound(0.25, qMax(centre.x() / 260.0, centre.y() / 120.0), 1.0);
+        const int v = qBound(0, int(247.0 - 24.0 * t + random.signedUnit() * 7.0 * calm), 255);
         const QColor colour(qBound(0, v - 4, 255), qBound(0, v - 2, 255), qBound(0, v + 3, 255));
         // A pen of the fill's colour closes the hair-line seams that
         // antialiasing leaves between neighbouring facets.
