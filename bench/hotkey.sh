@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Hotkey to launch: Pellora against sxhkd, taking turns in one run.
+#
+#   bench/hotkey.sh [PRESSES] [BLOCK]   (default 50 presses of each combination
+#                                        for each program, in blocks of 10)
+#
+# Both programs bind the same combinations to the same target, bench/tools/stamp,
+# which appends the wall-clock time (microseconds) to a FIFO that this script
+# reads: Ctrl+Alt+5 (main key 5: KeypadMain/Num5) and Ctrl+Alt+KP_5 (keypad key
+# 5: KeypadNumber/Num5; sxhkd matches the keysym of the key's first level,
+# KP_Begin, so its binding names that one: same key, same grab).
+# Only one program can hold the key grabs, so they take turns in blocks: one
+# program is started, answers BLOCK presses of each combination, is stopped,
+# and the other one takes over; the order alternates from block to block.
+#
+# One xdotool process reads its commands from a pipe ("xdotool -"), so the time
+# taken just before a "key --delay 0 ..." line is written to it is the moment
+# the key is sent, without xdotool's own start-up. Latency = stamp time - that
+# moment. After each launch the script waits 100 ms before the next press.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+presses=${1:-50}
+block=${2:-10}
+
+bench_build
+bench_xvfb
+
+app=$(bench_app_dir pellora)
+cp "$TOOLS/stamp" "$app/"
+stamp=$app/stamp
+bench_config "$app/config" "$stamp" KeypadMain/Num5 KeypadNumber/Num5
+cat >"$WORK/sxhkdrc" <<EOF
+ctrl + alt + 5
+	$stamp
+ctrl + alt + KP_Begin
+	$stamp
+EOF
+
+# The stamps arrive through a FIFO held open here for reading and writing, so
+# a read blocks until the launched program has written its line.
+mkfifo "$stamp.log"
+exec {stamps}<>"$stamp.log"
+
+coproc XDO { exec xdotool - 2>>"$WORK/xdotool.log"; }
+bench_track "$XDO_PID"
+xdo=${XDO[1]}
+
+declare -A combo=([main]="ctrl+alt+5" [keypad]="ctrl+alt+KP_5")
+daemon_pid=
+
+start() {
+  case $1 in
+    pellora) "$app/Pellora" >>"$WORK/pellora.log" 2>&1 </dev/null & ;;
+    # sxhkd runs each command through $SHELL -c: Debian's /bin/sh (dash).
+    sxhkd) SHELL=/bin/sh sxhkd -c "$WORK/sxhkdrc" >>"$WORK/sxhkd.log" 2>&1 </dev/null & ;;
+  esac
+  daemon_pid=$!
+  bench_track "$daemon_pid"
+}
+
+stop() {
+  kill "$daemon_pid"
+  wait "$daemon_pid" 2>/dev/null || true
+}
+
+# Discards stamps that are still on their way (a probe answered late).
+drain() {
+  bench_sleep 0.3
+  while read -r -t 0.05 -u "$stamps" _; do :; done
+}
+
+# Presses a combination until the program answers, so that measuring starts
+# only when its grabs are in place (and its first launch is behind it).
+wait_ready() {
+  local i
+  for i in $(seq 1 100); do
+    echo "key --delay 0 ${combo[$1]}" >&"$xdo"
+    if read -r -t 0.3 -u "$stamps" _; then
+      drain
+      return 0
+    fi
+  done
+  echo "bench: $2 does not answer ${combo[$1]}" >&2
+  exit 1
+}
+
+# press DAEMON KEY: one measured press; appends the latency in ms.
+press() {
+  local t0 t1
+  t0=$EPOCHREALTIME
+  echo "key --delay 0 ${combo[$2]}" >&"$xdo"
+  if read -r -t 3 -u "$stamps" t1; then
+    t0=$((10#${t0/./}))
+    echo "$(((t1 - t0) / 1000)).$(printf '%03d' $(((t1 - t0) % 1000)))" >>"$WORK/$1-$2"
+  else
+    echo "missed" >>"$WORK/$1-$2.missed"
+    drain
+  fi
+  bench_sleep 0.1
+}
+
+blocks=$(((presses + block - 1) / block))
+for ((b = 0; b < blocks; b++)); do
+  if ((b % 2 == 0)); then order=(pellora sxhkd); else order=(sxhkd pellora); fi
+  for daemon in "${order[@]}"; do
+    start "$daemon"
+    wait_ready main "$daemon"
+    wait_ready keypad "$daemon"
+    for ((i = 0; i < block; i++)); do
+      press "$daemon" main
+      press "$daemon" keypad
+    done
+    stop
+  done
+done
+
+echo "hotkey to launch, ms from the key press to the launched program's time stamp"
+printf '%-8s %-24s %8s %8s %8s %6s %7s\n' key program median p10 p90 n missed
+declare -A med
+for key in main keypad; do
+  for daemon in pellora sxhkd; do
+    read -r m p10 p90 n < <(bench_stats <"$WORK/$daemon-$key")
+    missed=0
+    [ -f "$WORK/$daemon-$key.missed" ] && missed=$(wc -l <"$WORK/$daemon-$key.missed")
+    med[$daemon-$key]=$m
+    printf '%-8s %-24s %8.2f %8.2f %8.2f %6d %7d\n' "$key" "$daemon ${combo[$key]}" "$m" "$p10" "$p90" "$n" "$missed"
+  done
+done
+echo
+echo "ratio of medians, Pellora / sxhkd (goal: <= 1.00)"
+for key in main keypad; do
+  printf '%-8s %s\n' "$key" "$(bench_ratio "${med[pellora-$key]}" "${med[sxhkd-$key]}")"
+done

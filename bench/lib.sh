@@ -1,0 +1,146 @@
+# Shared by the benchmark scripts (sourced): building, a private X server,
+# a folder of the program's own, configuration documents and statistics.
+
+export LC_ALL=C
+BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+REPO=$(dirname "$BENCH_DIR")
+BUILD=${PELLORA_BENCH_BUILD:-$REPO/build-bench}
+TOOLS=$BUILD/tools
+WORK=$(mktemp -d /tmp/pellora-bench.XXXXXX)
+BENCH_PIDS=()
+
+bench_cleanup() {
+  local pid
+  for pid in "${BENCH_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null
+  done
+  for pid in "${BENCH_PIDS[@]}"; do
+    wait "$pid" 2>/dev/null
+  done
+  [ -n "${BENCH_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap bench_cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Remembers a background process so that it is ended on exit.
+bench_track() {
+  BENCH_PIDS+=("$1")
+}
+
+# Installs what is missing, then builds Pellora (Release, no tests) and the
+# helpers in bench/.
+bench_build() {
+  # shellcheck source=../scripts/packages.sh
+  . "$REPO/scripts/packages.sh"
+  # shellcheck disable=SC2086
+  "$REPO/scripts/deps.sh" $BUILD_PACKAGES ${BENCH_PACKAGES-}
+  local log=$WORK/build.log
+  if ! { cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DPELLORA_BUILD_TESTS=OFF \
+           && cmake --build "$BUILD" --target Pellora -j"$(nproc)" \
+           && cmake -S "$BENCH_DIR" -B "$TOOLS" -DCMAKE_BUILD_TYPE=Release \
+           && cmake --build "$TOOLS" -j"$(nproc)"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "bench: build failed" >&2
+    exit 1
+  fi
+}
+
+# Starts a private Xvfb (the server picks a free display number) and points
+# DISPLAY at it. The session's display is never used.
+bench_xvfb() {
+  local fifo num
+  fifo=$(mktemp -u "$WORK/xvfb.XXXXXX")
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension XTEST 3>"$fifo" >/dev/null 2>&1 &
+  bench_track $!
+  read -r -t 20 num <"$fifo"
+  rm -f "$fifo"
+  if [ -z "${num:-}" ]; then
+    echo "bench: Xvfb did not start" >&2
+    exit 1
+  fi
+  export DISPLAY=":$num" QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+  export XDG_RUNTIME_DIR=$WORK/runtime
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# bench_app_dir NAME: a folder of its own holding a copy of the executable, so
+# that its `config` lives there. Prints the folder.
+bench_app_dir() {
+  local dir=$WORK/$1
+  mkdir -p "$dir"
+  cp "$BUILD/Pellora" "$dir/"
+  [ -f "$BUILD/help.html" ] && cp "$BUILD/help.html" "$dir/"
+  echo "$dir"
+}
+
+# bench_config FILE TARGET KEY...: the configuration document with the given
+# keys (e.g. KeypadMain/Num5) bound to TARGET with both modifiers, "Alt|Ctrl".
+bench_config() {
+  local file=$1 target=$2 pad n element
+  shift 2
+  {
+    echo "<?xml version='1.0' encoding='UTF-8'?>"
+    echo '<Application Version="1.0.0">'
+    echo ' <System firstReadMe="1" startupFlag="1" hideKeyboardFlag="0">'
+    echo '  <Window/>'
+    echo ' </System>'
+    echo ' <ScriptInterpreter>'
+    echo '  <Python/>'
+    echo '  <Cmd/>'
+    echo ' </ScriptInterpreter>'
+    for pad in KeypadMain KeypadNumber; do
+      echo " <$pad>"
+      for n in 1 2 3 4 5 6 7 8 9; do
+        element="  <Num$n/>"
+        case " $* " in
+          *" $pad/Num$n "*) element="  <Num$n fullFilePath=\"$target\" shortcuts=\"Alt|Ctrl\" alias=\"\"/>" ;;
+        esac
+        echo "$element"
+      done
+      echo " </$pad>"
+    done
+    echo '</Application>'
+  } >"$file"
+}
+
+# All eighteen key elements, for bench_config.
+BENCH_ALL_KEYS="KeypadMain/Num1 KeypadMain/Num2 KeypadMain/Num3 KeypadMain/Num4 KeypadMain/Num5 KeypadMain/Num6
+KeypadMain/Num7 KeypadMain/Num8 KeypadMain/Num9 KeypadNumber/Num1 KeypadNumber/Num2 KeypadNumber/Num3
+KeypadNumber/Num4 KeypadNumber/Num5 KeypadNumber/Num6 KeypadNumber/Num7 KeypadNumber/Num8 KeypadNumber/Num9"
+
+# Sleeps without starting a process (read on a pipe nobody writes to).
+exec {BENCH_SLEEP_FD}<> <(:)
+bench_sleep() {
+  read -r -t "$1" -u "$BENCH_SLEEP_FD" _ || true
+}
+
+# The wall clock in microseconds, without starting a process.
+bench_now_us() {
+  local t=$EPOCHREALTIME
+  echo $((10#${t/./}))
+}
+
+# bench_stats < numbers: "median p10 p90 n" of the numbers on standard input.
+bench_stats() {
+  sort -g | awk '{ v[NR] = $1 }
+    function q(p,  i) { i = 1 + (NR - 1) * p; return v[int(i)] + (i - int(i)) * (v[int(i) + 1] - v[int(i)]) }
+    END { if (NR == 0) { print "nan nan nan 0"; exit } printf "%.3f %.3f %.3f %d\n", q(0.5), q(0.1), q(0.9), NR }'
+}
+
+# bench_ratio A B: A / B with two decimals.
+bench_ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "nan"; else printf "%.2f\n", a / b }'
+}
+
+# bench_wait_gone PID: waits (at most 5 s) until the process has ended.
+bench_wait_gone() {
+  local i
+  for i in $(seq 1 500); do
+    kill -0 "$1" 2>/dev/null || return 0
+    bench_sleep 0.01
+  done
+  kill -9 "$1" 2>/dev/null
+}
