@@ -57,6 +57,16 @@ if(NOT EXISTS "${icon}")
   message(FATAL_ERROR "Icon=${found_icon}, but ${icon} is not installed")
 endif()
 
+# The freedesktop.org rules for the entry itself.
+find_program(VALIDATE desktop-file-validate)
+if(NOT VALIDATE)
+  message(FATAL_ERROR "desktop-file-validate not found (Debian package desktop-file-utils)")
+endif()
+execute_process(COMMAND "${VALIDATE}" "${entry}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+  message(FATAL_ERROR "${entry} is not a valid desktop entry:\n${out}")
+endif()
+
 # The icon: a 64 x 64 PNG with alpha (IHDR width, height, depth 8, RGBA).
 file(READ "${icon}" head LIMIT 26 HEX)
 if(NOT head MATCHES "^89504e470d0a1a0a0000000d49484452")
