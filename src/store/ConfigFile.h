@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QDomDocument;
+
+// The file side of the configuration store, shared by QtXMLHelper and the
+// start-up check: what a file must be before the DOM parser sees it, the
+// atomic write, and keeping a damaged file aside instead of deleting it.
+class ConfigFile
+{
+public:
+    // The document is a few kilobytes; anything this big is not ours, and
+    // parsing it on every access would stall the program.
+    static const int maxFileSize = 1024 * 1024;
+    // The DOM parser and writer recurse once per level and overflow the
+    // stack long before a real document's depth of three.
+    static const int maxNesting = 256;
+
+    // Reads the file, at most maxFileSize + 1 bytes (enough to tell that it is
+    // too big). False when it cannot be opened or read.
+    static bool read(const QString &path, QByteArray *bytes, QString *error);
+
+    // Parses UTF-8 XML without a document type declaration and without deeper
+    // nesting than maxNesting. On refusal the document is null and the reason
+    // says why. The document may be null when only the check is wanted.
+    static bool parse(const QByteArray &bytes, QDomDocument *document, QString *reason);
+
+    // Replaces the file with the bytes in one step (a new file beside it,
+    // flushed, then renamed over it), so that a crash, a kill or a full disk
+    // leaves either the old or the new content. Bytes that would not read back
+    // are refused and the file is left as it is.
+    static bool write(const QString &path, const QByteArray &bytes, QString *error);
+
+    // Renames the file to "<name>.broken-<yyyyMMdd-hhmmss>" beside it, with
+    // "-1", "-2", ... added when that name is taken. The new path, or an empty
+    // text (and the error) when the file could not be moved.
+    static QString keepAside(const QString &path, QString *error);
+
+    // True when a new file can be made in the folder (tried, not guessed from
+    // permission bits).
+    static bool isWritableFolder(const QString &dirPath);
+
+    // The file `config` in the application's folder when that folder can be
+    // written, otherwise in the fallback folder (created).
+    static QString locate(const QString &applicationDir, const QString &fallbackDir);
+};
