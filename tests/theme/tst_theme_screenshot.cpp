@@ -222,6 +222,18 @@ void tst_ThemeScreenshot::keyMenuIsBlueOnGrey()
     QVERIFY2(blue >= 30, qPrintable(QString::number(blue)));
     QVERIFY2(lightPixels > shot.width() * shot.height() * 2 / 3, qPrintable(QString::number(lightPixels)));
 
+    // The item under the mouse turns to the slate gradient with light text.
+    const QPoint inside = menu.center();
+    for (int dx : {-10, 0})
+        xdotool({QStringLiteral("mousemove"), QString::number(inside.x() + dx), QString::number(inside.y())});
+    auto slate = [](QRgb c) {
+        return distance(c, QColor(0x66, 0x74, 0x81).rgb()) <= 12 && distance(c, QColor(0x56, 0x63, 0x73).rgb()) <= 12;
+    };
+    QImage highlighted;
+    QTRY_VERIFY_WITH_TIMEOUT(count(highlighted = photograph(menu), menu.translated(-menu.topLeft()), slate) > 500, 5000);
+    keep(highlighted, QStringLiteral("key-menu-highlight.png"));
+    QVERIFY(count(highlighted, highlighted.rect(), [](QRgb c) { return near(c, QColor(0xE7, 0xEC, 0xF0), 24); }) > 20);
+
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
 }
 
