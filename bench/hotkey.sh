@@ -71,16 +71,32 @@ drain() {
 
 # Presses a combination until the program answers, so that measuring starts
 # only when its grabs are in place (and its first launch is behind it).
-wait_ready() {
+answers() {
   local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 10); do
     echo "key --delay 0 ${combo[$1]}" >&"$xdo"
     if read -r -t 0.3 -u "$stamps" _; then
       drain
       return 0
     fi
   done
-  echo "bench: $2 does not answer ${combo[$1]}" >&2
+  return 1
+}
+
+# start_ready DAEMON: starts it and waits until it answers both combinations.
+# The X server may still hold the grabs of the program stopped just before
+# (it has not yet seen that connection close): then the new one is refused
+# its grabs, and is started again.
+start_ready() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    start "$1"
+    if answers main && answers keypad; then
+      return 0
+    fi
+    stop
+  done
+  echo "bench: $1 does not answer its hotkeys" >&2
   exit 1
 }
 
@@ -103,9 +119,7 @@ blocks=$(((presses + block - 1) / block))
 for ((b = 0; b < blocks; b++)); do
   if ((b % 2 == 0)); then order=(pellora sxhkd); else order=(sxhkd pellora); fi
   for daemon in "${order[@]}"; do
-    start "$daemon"
-    wait_ready main "$daemon"
-    wait_ready keypad "$daemon"
+    start_ready "$daemon"
     for ((i = 0; i < block; i++)); do
       press "$daemon" main
       press "$daemon" keypad

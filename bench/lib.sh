@@ -12,10 +12,10 @@ BENCH_PIDS=()
 bench_cleanup() {
   local pid
   for pid in "${BENCH_PIDS[@]}"; do
-    kill "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
   done
   for pid in "${BENCH_PIDS[@]}"; do
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
   done
   [ -n "${BENCH_KEEP:-}" ] || rm -rf "$WORK"
 }
