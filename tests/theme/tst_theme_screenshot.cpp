@@ -124,9 +124,15 @@ void tst_ThemeScreenshot::initTestCase()
             }
     }
     QVERIFY2(!window.isEmpty(), "the program showed no window");
-    // Let it finish painting.
-    QTest::qWait(1000);
-    keep(photograph(window), QStringLiteral("window.png"));
+    // Painted once the picture holds still.
+    QImage previous, current = photograph(window);
+    clock.restart();
+    do {
+        QTest::qWait(400);
+        previous = current;
+        current = photograph(window);
+    } while (current != previous && clock.elapsed() < 10000);
+    keep(current, QStringLiteral("window.png"));
 }
 
 void tst_ThemeScreenshot::cleanupTestCase()
