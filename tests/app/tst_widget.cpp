@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -109,7 +110,7 @@ private Q_SLOTS:
     void form()
     {
         Widget w;
-        QCOMPARE(w.windowOpacity(), 0.96);
+        QVERIFY(qAbs(w.windowOpacity() - 0.96) < 0.005); // kept in 8 bits
         QCOMPARE(w.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
         QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
         QCOMPARE(w.form()->label_main->text(), QStringLiteral("主\n\n键\n\n盘"));

@@ -130,14 +130,14 @@ public:
     }
     bool windowVisible() const
     {
-        const QString ids = run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid",
+        const QString ids = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
                                                             QString::number(process.processId()), "--name", "^Pellora$"});
         return !ids.isEmpty();
     }
     QString window() const
     {
-        return run(QStringLiteral("xdotool"), {"search", "--pid", QString::number(process.processId()), "--name",
-                                               "^Pellora$"})
+        return run(QStringLiteral("xdotool"), {"search", "--all", "--pid", QString::number(process.processId()),
+                                               "--name", "^Pellora$"})
             .section(QLatin1Char('\n'), 0, 0);
     }
     // The centre of a key, from the window's geometry: the grids share the
@@ -430,9 +430,9 @@ private Q_SLOTS:
         QVERIFY(app.start());
         // The icon is embedded in the tray as a window of Pellora's own.
         QString icon;
-        QTRY_VERIFY_WITH_TIMEOUT(!(icon = run("xdotool", {"search", "--onlyvisible", "--pid",
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
                                                            QString::number(app.process.processId()), "--name",
-                                                           "^$|Pellora"})
+                                                           ".*"})
                                                .split('\n')
                                                .filter(QRegularExpression("\\d"))
                                                .join(' '))
@@ -445,6 +445,9 @@ private Q_SLOTS:
                 trayIcon = id;
         }
         QVERIFY2(!trayIcon.isEmpty(), qPrintable(icon));
+        // Embedded in the tray host, not a top-level window of its own.
+        const QString info = run("xwininfo", {"-id", trayIcon, "-children"});
+        QVERIFY2(info.contains("Parent window id") && !info.contains("(the root window)"), qPrintable(info));
         xdo({"mousemove", "--window", trayIcon, "5", "5"});
         xdo({"click", "3"});
         QTest::qWait(500);

@@ -252,7 +252,11 @@ private Q_SLOTS:
         key.show();
         QVERIFY(QTest::qWaitForWindowExposed(&key));
 
+        // The toolkit delivers a drop to the widget that accepted the drag's entry.
         auto drop = [&key](QMimeData *data) {
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
+            QApplication::sendEvent(&key, &enter);
+            QVERIFY(enter.isAccepted());
             QDropEvent event(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
             QApplication::sendEvent(&key, &event);
         };
