@@ -5,11 +5,14 @@
 //   hotkey_holder sequence <key sequence>
 //   hotkey_holder native <key sequence> <virtual-key code>
 //   hotkey_holder xgrab <keycode> <modifier mask>   (a bare grab on the root)
+//   hotkey_holder remap <keycode> <per key> <keysym>...   (rewrites the
+//       keyboard mapping from that keycode on, then ends)
 
 #include "QxtGlobalShortcut.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QVector>
 #include <QX11Info>
 
 #include <xcb/xcb.h>
@@ -26,8 +29,37 @@ void report(const char *line)
 }
 } // namespace
 
+// What a user's xmodmap does: the server then tells every client.
+int remap(const QStringList &args)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        return 1;
+    const auto first = xcb_keycode_t(args.at(2).toUInt(nullptr, 0));
+    const int perKey = qMax(1, args.at(3).toInt());
+    QVector<xcb_keysym_t> keysyms;
+    for (int i = 4; i < args.size(); ++i)
+        keysyms << xcb_keysym_t(args.at(i).toUInt(nullptr, 0));
+    const xcb_void_cookie_t cookie = xcb_change_keyboard_mapping_checked(
+        c, uint8_t(keysyms.size() / perKey), first, uint8_t(perKey), keysyms.constData());
+    xcb_generic_error_t *error = xcb_request_check(c, cookie);
+    const int status = error ? 1 : 0;
+    std::free(error);
+    xcb_disconnect(c);
+    return status;
+}
+
 int main(int argc, char *argv[])
 {
+    const QStringList rawArgs = [argc, argv] {
+        QStringList list;
+        for (int i = 0; i < argc; ++i)
+            list << QString::fromLocal8Bit(argv[i]);
+        return list;
+    }();
+    if (rawArgs.size() >= 5 && rawArgs.at(1) == QLatin1String("remap"))
+        return remap(rawArgs);
+
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3)
