@@ -65,12 +65,12 @@ void QtXMLHelperPrivate::keepAside()
     QString error;
     const QString kept = ConfigFile::keepAside(filePath, &error);
     if (kept.isEmpty()) {
-        LOG_ERROR("failed to keep the unreadable xml file aside, leaving it untouched: %s: %s",
+        LOG_ERROR("failed to keep the damaged xml file aside, leaving it untouched: %s: %s",
                   qUtf8Printable(filePath), qUtf8Printable(error));
         fileInTheWay = true;
         return;
     }
-    LOG_ERROR("unreadable xml file kept as: %s", qUtf8Printable(kept));
+    LOG_ERROR("damaged xml file kept as: %s", qUtf8Printable(kept));
 }
 
 bool QtXMLHelperPrivate::create(const QString &filePath)

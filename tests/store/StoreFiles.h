@@ -24,10 +24,10 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// The files beside `config` that hold a kept-aside copy.
-inline QStringList brokenFiles(const QString &dirPath)
+// The files beside the configuration file that hold a kept-aside copy.
+inline QStringList brokenFiles(const QString &dirPath, const QString &fileName = QStringLiteral("config"))
 {
-    return QDir(dirPath).entryList({QStringLiteral("config.broken-*")}, QDir::Files | QDir::System, QDir::Name);
+    return QDir(dirPath).entryList({fileName + QStringLiteral(".broken-*")}, QDir::Files | QDir::System, QDir::Name);
 }
 
 inline void outlineElement(const QDomElement &element, int level, QStringList *lines)

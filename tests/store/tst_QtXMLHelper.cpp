@@ -385,34 +385,40 @@ void TestQtXMLHelper::accessThatChangesNothing()
 
 void TestQtXMLHelper::damagedFileKeptAside_data()
 {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("content");
 
-    QTest::newRow("not XML") << QByteArray("this is no configuration\n");
-    QTest::newRow("truncated") << keysDocument.left(keysDocument.size() / 2);
+    QTest::newRow("not XML") << "config" << QByteArray("this is no configuration\n");
+    QTest::newRow("truncated") << "config" << keysDocument.left(keysDocument.size() / 2);
     QByteArray deep = "<Application>";
     deep += QByteArray("<a>").repeated(100000);
-    QTest::newRow("nested 100000 levels") << deep + QByteArray("</a>").repeated(100000) + "</Application>";
+    QTest::newRow("nested 100000 levels") << "config" << deep + QByteArray("</a>").repeated(100000) + "</Application>";
+    QTest::newRow("another file name") << "settings.xml" << QByteArray("<Application><System>");
 }
 
 void TestQtXMLHelper::damagedFileKeptAside()
 {
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
 
-    QVERIFY(writeFile(path, content));
+    const QString file = dir->filePath(fileName);
+    QVERIFY(writeFile(file, content));
     LogCapture log;
     bool found = true;
-    QtXMLHelper(path, {"Num1", "KeypadMain"}).nodeAttribute("fullFilePath", &found);
+    QtXMLHelper(file, {"Num1", "KeypadMain"}).nodeAttribute("fullFilePath", &found);
 
-    const QStringList kept = brokenFiles(dir->path());
+    const QStringList kept = brokenFiles(dir->path(), fileName);
     QCOMPARE(kept.size(), 1);
-    QVERIFY(QRegularExpression("^config\\.broken-\\d{8}-\\d{6}$").match(kept.first()).hasMatch());
+    QVERIFY(QRegularExpression("^" + QRegularExpression::escape(fileName) + "\\.broken-\\d{8}-\\d{6}$")
+                .match(kept.first())
+                .hasMatch());
     const QString keptPath = dir->filePath(kept.first());
     QCOMPARE(readFile(keptPath), content);
     QVERIFY(log.messages().contains("failed set doc content"));
-    QVERIFY(log.messages().contains("unreadable xml file kept as: " + keptPath));
-    QVERIFY(log.all().filter("unreadable xml file kept as").first().startsWith("[ERROR]"));
+    QVERIFY(log.messages().contains("damaged xml file kept as: " + keptPath));
+    QVERIFY(log.all().filter("damaged xml file kept as").first().startsWith("[ERROR]"));
     QVERIFY(log.messages().contains("load xml successed!"));
-    QCOMPARE(readFile(path), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Num1/>\n"));
+    QCOMPARE(readFile(file), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Num1/>\n"));
 }
 
 void TestQtXMLHelper::keptAsideNameTaken()
@@ -440,7 +446,7 @@ void TestQtXMLHelper::keptAsideNameTaken()
             fresh = name;
     QVERIFY2(taken.contains(fresh.chopped(2)) && fresh.endsWith("-1"), qPrintable(fresh));
     QCOMPARE(readFile(dir->filePath(fresh)), QByteArray("<Application"));
-    QVERIFY(log.messages().contains("unreadable xml file kept as: " + dir->filePath(fresh)));
+    QVERIFY(log.messages().contains("damaged xml file kept as: " + dir->filePath(fresh)));
 }
 
 void TestQtXMLHelper::emptyFileReplaced()
@@ -576,7 +582,7 @@ void TestQtXMLHelper::unmovableDamagedFileLeftAlone()
     QtXMLHelper(file, {"Application"}).setNodeAttribute("Version", QStringLiteral("1.0.0"));
     QtXMLHelper(file, {"Num1", "KeypadMain"}).nodeAttribute("fullFilePath", &found);
     QVERIFY(!found);
-    QVERIFY(log.count("failed to keep the unreadable xml file aside, leaving it untouched: " + file) == 2);
+    QVERIFY(log.count("failed to keep the damaged xml file aside, leaving it untouched: " + file) == 2);
     QCOMPARE(log.count("failed to load xml: " + file), 2);
     QVERIFY(!log.contains("QtXMLHelperPrivate::create"));
     QVERIFY(readFile(file).startsWith("Name:"));
