@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     // window is hidden must not end the program: only "退出" and Ctrl+Alt+Q do.
     QApplication::setQuitOnLastWindowClosed(false);
     installFontFallbacks();
+    // The taskbar of a Linux desktop shows this; Windows takes the executable's own icon.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pellora.ico")));
 
     QFile sheet(QStringLiteral(":/dark.qss"));
     if (sheet.open(QIODevice::ReadOnly)) {
