@@ -29,7 +29,7 @@ cp "$TOOLS/bare" "$bare/"
 variants=(bare pellora bare-nogl pellora-nogl)
 declare -A program=([bare]=$bare/bare [pellora]=$app/Pellora [bare-nogl]=$bare/bare [pellora-nogl]=$app/Pellora)
 
-# run VARIANT: prints "map_ms paint_ms peak_rss_kb".
+# run VARIANT: prints "map_ms paint_ms pid peak_rss_kb".
 run() {
   local variant=$1 times rss
   local -a env=()
@@ -62,7 +62,7 @@ declare -A paint rss
 for v in "${variants[@]}"; do
   read -r mapm _ _ n < <(cut -d' ' -f1 "$WORK/$v.runs" | bench_stats)
   read -r paintm p10 p90 _ < <(cut -d' ' -f2 "$WORK/$v.runs" | bench_stats)
-  read -r rssm _ _ _ < <(cut -d' ' -f3 "$WORK/$v.runs" | bench_stats)
+  read -r rssm _ _ _ < <(cut -d' ' -f4 "$WORK/$v.runs" | bench_stats)
   paint[$v]=$paintm
   rss[$v]=$rssm
   printf '%-13s %6d %9.1f %9.1f %9.1f %9.1f %8.1f\n' "$v" "$n" "$mapm" "$paintm" "$p10" "$p90" \

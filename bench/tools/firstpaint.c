@@ -2,10 +2,12 @@
  *
  * Starts COMMAND on $DISPLAY and prints, in milliseconds since just before the
  * exec, when its first top-level window was mapped and when the first pixels
- * were drawn into a mapped window ("MAP PAINT"). Then it waits LINGER_MS
+ * were drawn into a mapped window, then the process id that owns the window
+ * ("MAP PAINT PID"). Then it waits LINGER_MS
  * (default 1000), sends SIGTERM to the process that owns the window (its
  * _NET_WM_PID, so that a wrapper such as /usr/bin/time can still report) and
- * waits for COMMAND to end.
+ * waits for COMMAND to end. With a negative LINGER_MS it only waits for
+ * COMMAND to end (someone else ends it).
  *
  * "Drawn" is seen from outside through the DAMAGE extension: a damage object
  * is put on every window created on the root window as soon as it is created
@@ -159,13 +161,14 @@ int main(int argc, char **argv)
         poll(&pfd, 1, left < 50 ? (int)left + 1 : 50);
     }
 
-    printf("%.3f %.3f\n", map_at, paint_at);
+    pid_t owner = window_pid(c, painted);
+    printf("%.3f %.3f %d\n", map_at, paint_at, (int)(owner > 0 ? owner : child));
     fflush(stdout);
 
-    pid_t owner = window_pid(c, painted);
-    if (linger > 0)
+    if (linger >= 0) {
         usleep((useconds_t)linger * 1000);
-    kill(owner > 0 ? owner : child, SIGTERM);
+        kill(owner > 0 ? owner : child, SIGTERM);
+    }
     int status;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
