@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace StoreFiles;
 
@@ -114,6 +115,7 @@ private slots:
     void fileThatCannotBeMade_data();
     void fileThatCannotBeMade();
     void unmovableDamagedFileLeftAlone();
+    void pipeInTheWayIsNeverOpened();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -586,6 +588,24 @@ void TestQtXMLHelper::unmovableDamagedFileLeftAlone()
     QCOMPARE(log.count("failed to load xml: " + file), 2);
     QVERIFY(!log.contains("QtXMLHelperPrivate::create"));
     QVERIFY(readFile(file).startsWith("Name:"));
+}
+
+void TestQtXMLHelper::pipeInTheWayIsNeverOpened()
+{
+    // Opening a pipe without a writer (or reader) blocks: the store must not.
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    LogCapture log;
+    bool found = true;
+    QtXMLHelper(path, {"Application"}).setNodeAttribute("Version", QStringLiteral("1.0.0"));
+    QCOMPARE(QtXMLHelper(path, {"Num1", "KeypadMain"}).nodeAttribute("fullFilePath", &found), QString());
+    QVERIFY(!found);
+    QCOMPARE(log.count("failed to load xml: " + path), 2);
+    QVERIFY(!log.contains("QtXMLHelperPrivate::create"));
+    QVERIFY(!log.contains("failed to write xml file"));
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QVERIFY(brokenFiles(dir->path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestQtXMLHelper)
