@@ -117,10 +117,12 @@ private:
     bool grab(xcb_connection_t *c, quint32 nativeKey, quint32 nativeFlags, Grab *grab);
     void ungrab(xcb_connection_t *c, Grab *grab);
     void grabAgain(xcb_connection_t *c);
-    bool isMappingChange(xcb_connection_t *c, const xcb_generic_event_t *event);
+    bool isMappingChange(const xcb_generic_event_t *event) const;
 
     QHash<Combination, Grab> held;
 
+    // The connection the grabs were made on; events come from it alone.
+    xcb_connection_t *grabConnection = nullptr;
     bool unavailableLogged = false;
     bool waylandLogged = false;
 
@@ -150,6 +152,7 @@ xcb_connection_t *XcbNativeHotkeys::connection()
         waylandLogged = true;
         LOG_INFO("Wayland session: global hotkeys reach Pellora only while an X11 program has the focus");
     }
+    grabConnection = c;
     return c;
 }
 
@@ -159,6 +162,19 @@ void XcbNativeHotkeys::loadKeyboardMapping(xcb_connection_t *c)
     keysyms.clear();
     keysymsPerKeycode = 0;
     numLockMask = 0;
+
+    // The toolkit follows the keyboard through XKB on this same connection,
+    // and the server then reports changes as XKB events, not core ones.
+    if (!xkbQueried) {
+        xkbQueried = true;
+        const char name[] = "XKEYBOARD";
+        if (xcb_query_extension_reply_t *reply =
+                xcb_query_extension_reply(c, xcb_query_extension(c, uint16_t(std::strlen(name)), name), nullptr)) {
+            if (reply->present)
+                xkbFirstEvent = reply->first_event;
+            std::free(reply);
+        }
+    }
 
     const xcb_setup_t *setup = xcb_get_setup(c);
     minKeycode = setup->min_keycode;
@@ -315,24 +331,12 @@ void XcbNativeHotkeys::grabAgain(xcb_connection_t *c)
     }
 }
 
-bool XcbNativeHotkeys::isMappingChange(xcb_connection_t *c, const xcb_generic_event_t *event)
+bool XcbNativeHotkeys::isMappingChange(const xcb_generic_event_t *event) const
 {
     const uint8_t type = event->response_type & ~0x80;
     if (type == XCB_MAPPING_NOTIFY) {
         const auto *notify = reinterpret_cast<const xcb_mapping_notify_event_t *>(event);
         return notify->request == XCB_MAPPING_KEYBOARD || notify->request == XCB_MAPPING_MODIFIER;
-    }
-    // The toolkit follows the keyboard through XKB on this same connection,
-    // and the server then reports changes as XKB events.
-    if (!xkbQueried) {
-        xkbQueried = true;
-        const char name[] = "XKEYBOARD";
-        if (xcb_query_extension_reply_t *reply =
-                xcb_query_extension_reply(c, xcb_query_extension(c, uint16_t(std::strlen(name)), name), nullptr)) {
-            if (reply->present)
-                xkbFirstEvent = reply->first_event;
-            std::free(reply);
-        }
     }
     return xkbFirstEvent != 0 && type == xkbFirstEvent
            && (event->pad0 == xkbNewKeyboardNotify || event->pad0 == xkbMapNotify);
@@ -346,14 +350,11 @@ bool XcbNativeHotkeys::readPress(const QByteArray &eventType, void *message, qui
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     const uint8_t type = event->response_type & ~0x80;
     if (type != XCB_KEY_PRESS) {
-        if (type != XCB_KEY_RELEASE && type != XCB_MOTION_NOTIFY && mappingLoaded) {
-            xcb_connection_t *c = connection();
-            if (c && isMappingChange(c, event)) {
-                if (held.isEmpty())
-                    mappingLoaded = false; // read again on the next registration
-                else
-                    grabAgain(c);
-            }
+        if (mappingLoaded && grabConnection && isMappingChange(event)) {
+            if (held.isEmpty())
+                mappingLoaded = false; // read again on the next registration
+            else
+                grabAgain(grabConnection);
         }
         return false;
     }

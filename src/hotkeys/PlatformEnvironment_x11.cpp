@@ -1,7 +1,17 @@
 #include "PlatformEnvironment.h"
 
-#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QtGlobal>
+
+namespace {
+
+const char glIntegrationVariable[] = "QT_XCB_GL_INTEGRATION";
+// Set while the variable holds the program's own choice, not the user's.
+bool glIntegrationChosenHere = false;
+
+} // namespace
 
 void preparePlatformEnvironment()
 {
@@ -9,5 +19,30 @@ void preparePlatformEnvironment()
     // XWayland, run through it unless the user chose a platform plugin.
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    // Everything is drawn by the raster engine, the translucent window and its
+    // opacity included. The X11 plugin would otherwise load its OpenGL
+    // integration (GLX and a driver: some 50 MB and a slower start), and every
+    // launch would fork that much bigger a process. A user's choice stands.
+    if (qEnvironmentVariableIsEmpty(glIntegrationVariable)) {
+        qputenv(glIntegrationVariable, "none");
+        glIntegrationChosenHere = true;
+    }
 }
+
+// Runs at the end of the application object's constructor. The X11 plugin
+// reads the variable only when something first asks about OpenGL; asking now
+// settles its choice, after which the variable goes, so that the programs the
+// keys launch (some of them draw with OpenGL) do not inherit it.
+static void settleGlIntegration()
+{
+    if (!glIntegrationChosenHere)
+        return;
+    glIntegrationChosenHere = false;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && QGuiApplication::platformName() == QLatin1String("xcb"))
+        QOpenGLContext::supportsThreadedOpenGL();
+    qunsetenv(glIntegrationVariable);
+}
+Q_COREAPP_STARTUP_FUNCTION(settleGlIntegration)
