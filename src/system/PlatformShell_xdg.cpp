@@ -41,11 +41,11 @@ public:
             DesktopEntry::fromFile(file.absoluteFilePath()).launch();
             return;
         }
-        if (file.isFile() && file.isExecutable()) {
-            // The absolute path keeps a bare name from being looked up on PATH.
-            QProcess::startDetached(file.absoluteFilePath(), {});
+        // The absolute path keeps a bare name from being looked up on PATH.
+        // A file that only carries the execute bit (a text file on a FAT
+        // stick, say) cannot be run and opens like any document.
+        if (file.isFile() && file.isExecutable() && QProcess::startDetached(file.absoluteFilePath(), {}))
             return;
-        }
         openWithDefaultApplication(path);
     }
 

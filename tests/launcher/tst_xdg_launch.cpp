@@ -136,6 +136,16 @@ private Q_SLOTS:
         noShellRan();
     }
 
+    // An executable file that the system cannot run opens as a document.
+    void executableDocument()
+    {
+        const QString notes = sandbox.filePath("hostile/notes with x bit.txt");
+        QVERIFY(XdgSandbox::writeExecutable(notes, "Some text, no program.\n"));
+        PushButton::runScript(notes);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
+        QCOMPARE(sandbox.marker("opener"), QStringList{notes});
+    }
+
     // A desktop entry starts the application it describes, with its Exec line
     // split by the entry's own rules: quotes group, shell syntax stays text.
     void desktopEntry()
