@@ -2,6 +2,8 @@
 # copies them next to the target's executable after each link, so the build
 # folder is laid out as it is shipped:
 #   Qt5<Module>.dll, <plugin type>/<plugin>.dll, and the MinGW runtime.
+# It also writes <target>.files beside the executable: the executable and every
+# file copied, one relative path a line, which scripts/package-windows.sh packs.
 #
 #   pellora_deploy_windows(Pellora
 #     QT_MODULES Core Gui Widgets Xml
@@ -26,11 +28,17 @@ function(pellora_deploy_windows target)
   cmake_parse_arguments(D "" "" "QT_MODULES;PLUGINS" ${ARGN})
   set(dir $<TARGET_FILE_DIR:${target}>)
   set(files)
+  set(listed $<TARGET_FILE_NAME:${target}>)
   foreach(module ${D_QT_MODULES})
     list(APPEND files $<TARGET_FILE:Qt5::${module}>)
+    list(APPEND listed $<TARGET_FILE_NAME:Qt5::${module}>)
   endforeach()
   pellora_mingw_runtime_dlls(runtime)
   list(APPEND files ${runtime})
+  foreach(dll ${runtime})
+    get_filename_component(name ${dll} NAME)
+    list(APPEND listed ${name})
+  endforeach()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${files} ${dir}
     VERBATIM)
@@ -40,5 +48,8 @@ function(pellora_deploy_windows target)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/${type}
       COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt5::${plugin}> ${dir}/${type}
       VERBATIM)
+    list(APPEND listed ${type}/$<TARGET_FILE_NAME:Qt5::${plugin}>)
   endforeach()
+  list(JOIN listed "\n" content)
+  file(GENERATE OUTPUT ${dir}/${target}.files CONTENT "${content}\n")
 endfunction()

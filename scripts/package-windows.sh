@@ -28,16 +28,15 @@ if [ "$build_first" = 1 ]; then
 fi
 command -v zip >/dev/null || { echo "package-windows: zip is missing (apt-get install zip)" >&2; exit 1; }
 
-# What the program needs at run time, and nothing else: no config, no build files.
-files=(
-  Pellora.exe
-  Qt5Core.dll Qt5Gui.dll Qt5Widgets.dll Qt5Xml.dll
-  libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll
-  platforms/qwindows.dll
-  styles/qwindowsvistastyle.dll
-  imageformats/qjpeg.dll
-  help.html
-)
+# What the program needs at run time, and nothing else (no config, no build
+# files): the executable and the DLLs and plugins that the build copied beside
+# it, as listed by the build in Pellora.files, and the help page.
+if [ ! -f "$build/Pellora.files" ]; then
+  echo "package-windows: $build/Pellora.files is missing; build with scripts/windows-build.sh first" >&2
+  exit 1
+fi
+mapfile -t files < <(grep -v '^$' "$build/Pellora.files")
+files+=(help.html)
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Works the shipped Windows program from outside, under Wine, as a user would:
+#
+#   smoke.sh Pellora-windows-x64.zip TOOLS_DIR
+#
+# TOOLS_DIR holds the small Windows programs of this folder, built with the
+# program: pellora_marker.exe and pellora_imagecheck.exe.
+#
+# Runs inside a private Xvfb (DISPLAY) and a Wine prefix (WINEPREFIX), which
+# tests/support/with-xvfb.sh and wine-run.sh provide. The zip is unpacked into a
+# fresh folder, so the program runs with nothing but what it ships.
+#
+# First, pellora_imagecheck.exe, copied into the unpacked folder for a moment,
+#   loads every image embedded in the program with the plugins shipped there.
+# 1st start: the window appears and the default `config` is written beside the
+#   executable; Ctrl+Alt+0 hides the focused window, and from another Wine
+#   window (notepad: Wine delivers hotkeys only while one of its windows has the
+#   focus) Ctrl+Alt+0 shows it again, as does Ctrl+Alt+keypad 0; Ctrl+Alt+Q
+#   ends the program with status 0 and stores the window geometry.
+# 2nd start, after binding main key 5 to marker.exe and main key 6 to a .txt
+#   file in `config`: Ctrl+Alt+5 starts the program, Ctrl+Alt+6 opens the file
+#   in notepad through the shell; Ctrl+Alt+Q ends it with status 0.
+set -u
+
+zip=${1:?usage: smoke.sh ZIP TOOLS_DIR}
+tools=${2:?usage: smoke.sh ZIP TOOLS_DIR}
+for tool in unzip xdotool xwininfo xmlstarlet winepath; do
+  command -v "$tool" >/dev/null || { echo "smoke: $tool is missing" >&2; exit 1; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "smoke: no DISPLAY (run through with-xvfb.sh)" >&2; exit 1; }
+[ -n "${WINEPREFIX:-}" ] || { echo "smoke: no WINEPREFIX (run through wine-run.sh)" >&2; exit 1; }
+
+work=$(mktemp -d)
+artifacts=${PELLORA_SMOKE_ARTIFACTS:-$PWD}
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+step() { echo "--- $*"; }
+
+fail() {
+  echo "FAIL: $*"
+  echo "Windows on the display:"
+  xdotool search --name '.' getwindowname %@ 2>/dev/null | sed 's/^/  /'
+  if [ -f "$app/config" ]; then echo "config:"; sed 's/^/  /' "$app/config"; fi
+  if [ -s "$work/pellora.log" ]; then echo "Pellora's output:"; tail -n 40 "$work/pellora.log" | sed 's/^/  /'; fi
+  if command -v import >/dev/null && import -window root "$artifacts/windows_smoke-failure.png" 2>/dev/null; then
+    echo "screenshot: $artifacts/windows_smoke-failure.png"
+  fi
+  exit 1
+}
+
+# wait_until SECONDS COMMAND...: polls until COMMAND succeeds.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.2
+  done
+}
+
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+unmapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsUnMapped'; }
+
+# The first mapped X window whose name matches the pattern.
+visible_window() {
+  local id
+  for id in $(xdotool search --name "$1" 2>/dev/null); do
+    if mapped "$id"; then echo "$id"; return 0; fi
+  done
+  return 1
+}
+
+# Gives a window the keyboard focus (there is no window manager to ask).
+focus() {
+  local id=$1
+  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; }
+  wait_until 5 eval 'xdotool windowfocus "$id" 2>/dev/null; sleep 0.1; focused'
+}
+
+running() { kill -0 "$1" 2>/dev/null; }
+
+# start_pellora: starts the unpacked program and waits for its main window.
+start_pellora() {
+  (cd "$app" && exec wine Pellora.exe) >>"$work/pellora.log" 2>&1 &
+  pellora=$!
+  pids+=("$pellora")
+  win=""
+  grab() { win=$(visible_window '^Pellora$'); }
+  wait_until 60 grab || fail "the Pellora window did not appear"
+  echo "Pellora window: $win"
+}
+
+# quit_pellora: Ctrl+Alt+Q with a Wine window focused; the process must end with 0.
+quit_pellora() {
+  xdotool key ctrl+alt+q
+  wait_until 20 eval '! running "$pellora"' || fail "Ctrl+Alt+Q did not end Pellora"
+  wait "$pellora"
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "Pellora ended with status $rc after Ctrl+Alt+Q"
+}
+
+# Windows path with forward slashes, as a bound target is stored.
+target_text() { winepath -w "$1" 2>/dev/null | tr '\\' '/'; }
+
+# bind KEY FILE: main-grid key KEY gets FILE and the modifiers Alt and Ctrl.
+bind() {
+  local node="/Application/KeypadMain/Num$1"
+  xmlstarlet ed -L \
+    -d "$node/@fullFilePath" -d "$node/@shortcuts" \
+    -i "$node" -t attr -n fullFilePath -v "$(target_text "$2")" \
+    -i "$node" -t attr -n shortcuts -v "Alt|Ctrl" \
+    "$app/config" || fail "could not bind main key $1 in config"
+}
+
+attribute() { xmlstarlet sel -t -v "$1" "$app/config" 2>/dev/null; }
+
+step "unpacking $(basename "$zip")"
+unzip -q "$zip" -d "$work" || fail "could not unpack $zip"
+app=$work/Pellora
+[ -f "$app/Pellora.exe" ] || fail "the zip has no Pellora/Pellora.exe"
+[ ! -e "$app/config" ] || fail "the zip ships a config"
+mkdir "$work/bound"
+cp "$tools/pellora_marker.exe" "$work/bound/marker.exe" || fail "no marker program in $tools"
+printf 'Bound to main key 6.\r\n' >"$work/bound/pellora-note.txt"
+
+step "the shipped plugins load every embedded image"
+cp "$tools/pellora_imagecheck.exe" "$app/" || fail "no image check program in $tools"
+(cd "$app" && wine pellora_imagecheck.exe) || fail "the package cannot load the program's images"
+rm "$app/pellora_imagecheck.exe"
+
+step "first start"
+start_pellora
+wait_until 10 test -s "$app/config" || fail "the first start wrote no config beside Pellora.exe"
+expected_layout=$(
+  printf '%s\n' Application Application/System Application/System/Window \
+    Application/ScriptInterpreter Application/ScriptInterpreter/Python Application/ScriptInterpreter/Cmd \
+    Application/KeypadMain
+  for n in 1 2 3 4 5 6 7 8 9; do echo "Application/KeypadMain/Num$n"; done
+  echo Application/KeypadNumber
+  for n in 1 2 3 4 5 6 7 8 9; do echo "Application/KeypadNumber/Num$n"; done
+)
+layout=$(xmlstarlet el "$app/config" 2>&1)
+[ "$layout" = "$expected_layout" ] ||
+  fail "config does not hold the default layout:$(diff <(echo "$expected_layout") <(echo "$layout"))"
+for pair in /Application/@Version=1.0.0 /Application/System/@firstReadMe=1 \
+  /Application/System/@startupFlag=1 /Application/System/@hideKeyboardFlag=0; do
+  value=$(attribute "${pair%%=*}")
+  [ "$value" = "${pair#*=}" ] || fail "config: ${pair%%=*} is '$value', expected '${pair#*=}'"
+done
+
+step "Ctrl+Alt+0 hides the focused window"
+focus "$win" || fail "could not focus the Pellora window"
+xdotool key ctrl+alt+0
+# Wine waits up to a second for a window manager to confirm the unmap.
+wait_until 10 unmapped "$win" || fail "Ctrl+Alt+0 did not hide the window"
+
+step "Ctrl+Alt+0 from notepad shows it again"
+wine notepad >/dev/null 2>&1 &
+notepad=$!
+pids+=("$notepad")
+npwin=""
+grab_notepad() { npwin=$(visible_window ' - Notepad$'); }
+wait_until 30 grab_notepad || fail "Wine's notepad did not start"
+focus "$npwin" || fail "could not focus notepad"
+xdotool key ctrl+alt+0
+wait_until 10 mapped "$win" || fail "Ctrl+Alt+0 did not show the window again"
+
+step "Ctrl+Alt+keypad 0 hides and shows it"
+focus "$npwin" || fail "could not focus notepad"
+xdotool key ctrl+alt+KP_0
+wait_until 10 unmapped "$win" || fail "Ctrl+Alt+keypad 0 did not hide the window"
+xdotool key ctrl+alt+KP_0
+wait_until 10 mapped "$win" || fail "Ctrl+Alt+keypad 0 did not show the window"
+
+step "Ctrl+Alt+Q quits"
+focus "$win" || fail "could not focus the Pellora window"
+quit_pellora
+[ -n "$(attribute /Application/System/Window/@width)" ] ||
+  fail "quitting stored no window geometry"
+kill "$notepad" 2>/dev/null
+wait "$notepad" 2>/dev/null
+
+step "second start with main keys 5 and 6 bound"
+bind 5 "$work/bound/marker.exe"
+bind 6 "$work/bound/pellora-note.txt"
+start_pellora
+# Reading the bindings back must keep them: both targets exist.
+[ "$(attribute /Application/KeypadMain/Num5/@fullFilePath)" = "$(target_text "$work/bound/marker.exe")" ] ||
+  fail "the binding of main key 5 was lost at start-up"
+
+step "Ctrl+Alt+5 starts the bound program"
+focus "$win" || fail "could not focus the Pellora window"
+xdotool key ctrl+alt+5
+wait_until 20 test -f "$work/bound/marker-ran.txt" || fail "Ctrl+Alt+5 did not start marker.exe"
+echo "marker.exe ran: $(cat "$work/bound/marker-ran.txt")"
+
+step "Ctrl+Alt+6 opens the bound text file in notepad"
+focus "$win" || fail "could not focus the Pellora window"
+xdotool key ctrl+alt+6
+grab_note() { visible_window 'pellora-note' >/dev/null; }
+wait_until 30 grab_note || fail "Ctrl+Alt+6 did not open pellora-note.txt in notepad"
+running "$pellora" || fail "Pellora is no longer running"
+
+step "Ctrl+Alt+Q quits"
+focus "$win" || fail "could not focus the Pellora window"
+quit_pellora
+
+echo "windows smoke test passed"
