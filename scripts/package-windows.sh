@@ -15,7 +15,7 @@ args=()
 for arg in "$@"; do
   case "$arg" in
     --no-build) build_first=0 ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ {exit} NR > 1 {sub(/^# ?/, ""); print}' "$0"; exit 0 ;;
     -*) echo "package-windows: unknown option $arg" >&2; exit 2 ;;
     *) args+=("$arg") ;;
   esac

@@ -17,7 +17,7 @@ build=""
 for arg in "$@"; do
   case "$arg" in
     --tests) tests=ON ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ {exit} NR > 1 {sub(/^# ?/, ""); print}' "$0"; exit 0 ;;
     -*) echo "windows-build: unknown option $arg" >&2; exit 2 ;;
     *) build=$arg ;;
   esac
@@ -41,7 +41,8 @@ done
 # Unpack the toolkit once. The stamp holds the archive's checksum, so a new
 # archive replaces the old folder; the lock keeps two builds from unpacking
 # into each other.
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/pellora
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${XDG_CACHE_HOME:-$home/.cache}/pellora
 qt=$cache/qt5-mingw
 mkdir -p "$cache"
 exec 9>"$cache/qt5-mingw.lock"

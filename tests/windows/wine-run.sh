@@ -12,7 +12,7 @@
 # silenced.
 set -u
 if [ $# -lt 2 ]; then
-  sed -n '2,10p' "$0" >&2
+  awk 'NR > 1 && !/^#/ {exit} NR > 1 {sub(/^# ?/, ""); print}' "$0" >&2
   exit 2
 fi
 prefix=$1
