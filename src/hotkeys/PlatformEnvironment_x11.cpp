@@ -1,5 +1,6 @@
 #include "PlatformEnvironment.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -19,14 +20,14 @@ void preparePlatformEnvironment()
     // XWayland, run through it unless the user chose a platform plugin.
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
 
     // Everything is drawn by the raster engine, the translucent window and its
     // opacity included. The X11 plugin would otherwise load its OpenGL
     // integration (GLX and a driver: some 50 MB and a slower start), and every
     // launch would fork that much bigger a process. A user's choice stands.
     if (qEnvironmentVariableIsEmpty(glIntegrationVariable)) {
-        qputenv(glIntegrationVariable, "none");
+        qputenv(glIntegrationVariable, QByteArrayLiteral("none"));
         glIntegrationChosenHere = true;
     }
 }

@@ -9,7 +9,7 @@ class TestPlatformEnvironment : public QObject
 
 private:
     QHash<QByteArray, QByteArray> saved;
-    const QList<QByteArray> names{"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"};
+    const QList<QByteArray> names{"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM", "QT_XCB_GL_INTEGRATION"};
 
     static void setOrUnset(const char *name, const QString &value)
     {
@@ -74,6 +74,27 @@ private Q_SLOTS:
         // The display variables themselves are left as they were.
         QCOMPARE(qEnvironmentVariableIsSet("WAYLAND_DISPLAY"), wayland != QLatin1String("-"));
         QCOMPARE(qEnvironmentVariableIsSet("DISPLAY"), display != QLatin1String("-"));
+    }
+
+    // No OpenGL integration unless the user asked for one.
+    void leavesOpenGlOut_data()
+    {
+        QTest::addColumn<QString>("integration");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("not set") << "-" << "none";
+        QTest::newRow("empty") << "" << "none";
+        QTest::newRow("user's GLX kept") << "xcb_glx" << "xcb_glx";
+        QTest::newRow("user's EGL kept") << "xcb_egl" << "xcb_egl";
+    }
+    void leavesOpenGlOut()
+    {
+        QFETCH(QString, integration);
+        QFETCH(QString, expected);
+        setOrUnset("QT_XCB_GL_INTEGRATION", integration);
+
+        preparePlatformEnvironment();
+
+        QCOMPARE(qEnvironmentVariable("QT_XCB_GL_INTEGRATION"), expected);
     }
 };
 
