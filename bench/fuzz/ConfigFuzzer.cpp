@@ -60,6 +60,18 @@ bool layoutComplete(const QString &path)
     return true;
 }
 
+// A file kept aside must hold exactly what the damaged file held.
+bool keptAsideIntact(const QByteArray &input)
+{
+    QDir dir(folder().path());
+    for (const QString &name : dir.entryList({QStringLiteral("config.broken-*")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != input)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -74,12 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         helper.nodeAttribute(QStringLiteral("fullFilePath"));
         helper.setNodeAttribute(QStringLiteral("alias"), QString::fromUtf8(input.left(64)));
     }
+    if (!keptAsideIntact(input))
+        __builtin_trap();
 
     // The start-up check, then what the program does with the file.
     startWith(path, input);
     setConfigFilePathOverride(path);
     prepareConfigAtStartup();
-    if (!layoutComplete(path))
+    if (!layoutComplete(path) || !keptAsideIntact(input))
         __builtin_trap();
     QtXMLHelper(path, {QStringLiteral("Window"), QStringLiteral("System")})
         .setNodeAttribute(QStringLiteral("x"), 10)
