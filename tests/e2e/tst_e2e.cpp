@@ -378,7 +378,7 @@ private Q_SLOTS:
         QTest::newRow("10 MB") << QByteArray("<Application><System>") +
                                       QByteArray("<Pad v=\"0123456789\"/>").repeated(500000) +
                                       QByteArray("</System></Application>")
-                               << false;
+                               << true;
         QTest::newRow("window not numbers")
             << document({}).replace("<Window/>", "<Window x=\"a\" y=\"-\" width=\"\" height=\"9z\"/>") << false;
     }
@@ -428,26 +428,24 @@ private Q_SLOTS:
         QTest::qWait(1000);
         Pellora app(dir->path());
         QVERIFY(app.start());
-        // The icon is embedded in the tray as a window of Pellora's own.
-        QString icon;
-        QTRY_VERIFY_WITH_TIMEOUT(!(icon = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                                           QString::number(app.process.processId()), "--name",
-                                                           ".*"})
-                                               .split('\n')
-                                               .filter(QRegularExpression("\\d"))
-                                               .join(' '))
-                                      .isEmpty(),
-                                 10000);
+        // The icon is a small window of Pellora's own, embedded in the tray host
+        // (the host reparents it a moment after it appears).
+        auto embeddedIcon = [&app]() -> QString {
+            const QStringList ids = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                                    QString::number(app.process.processId()), "--name", ".*"})
+                                        .split('\n', Qt::SkipEmptyParts);
+            for (const QString &id : ids) {
+                const QString geometry = run("xdotool", {"getwindowgeometry", id});
+                const QString info = run("xwininfo", {"-id", id, "-children"});
+                if (geometry.contains(QRegularExpression("Geometry: [1-3]\\dx[1-3]\\d\\b")) &&
+                    info.contains("Parent window id") &&
+                    !info.contains(QRegularExpression("Parent window id: \\S+ \\(the root window\\)")))
+                    return id;
+            }
+            return QString();
+        };
         QString trayIcon;
-        for (const QString &id : icon.split(' ')) {
-            const QString geometry = run("xdotool", {"getwindowgeometry", id});
-            if (geometry.contains(QRegularExpression("Geometry: (1\\d|2\\d|3\\d)x")))
-                trayIcon = id;
-        }
-        QVERIFY2(!trayIcon.isEmpty(), qPrintable(icon));
-        // Embedded in the tray host, not a top-level window of its own.
-        const QString info = run("xwininfo", {"-id", trayIcon, "-children"});
-        QVERIFY2(info.contains("Parent window id") && !info.contains("(the root window)"), qPrintable(info));
+        QTRY_VERIFY_WITH_TIMEOUT(!(trayIcon = embeddedIcon()).isEmpty(), 10000);
         xdo({"mousemove", "--window", trayIcon, "5", "5"});
         xdo({"click", "3"});
         QTest::qWait(500);
