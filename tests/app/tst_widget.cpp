@@ -1,4 +1,5 @@
 #include "ConfigDocument.h"
+#include "InterpreterDiscovery.h"
 #include "LogCapture.h"
 #include "PushButton.h"
 #include "QtXMLHelper.h"
@@ -450,8 +451,13 @@ private Q_SLOTS:
         QVERIFY(!system.hasAttribute("hideNumPlaneFlag"));
         QCOMPARE(system.firstChildElement("Window").attributes().count(), 0);
         QDomElement cmd = root.firstChildElement("ScriptInterpreter").firstChildElement("Cmd");
-        QVERIFY(cmd.hasAttribute("path"));
-        QVERIFY(cmd.hasAttribute("args"));
+        QCOMPARE(cmd.attribute("path"), QStringLiteral("cmd"));
+        QCOMPARE(cmd.attribute("args"), QStringLiteral("/k"));
+        // Discovery stored what the search path offers.
+        QDomElement python = root.firstChildElement("ScriptInterpreter").firstChildElement("Python");
+        const QString found = findPythonOnSearchPath(QString::fromLocal8Bit(qgetenv("PATH")));
+        QCOMPARE(python.attribute("path"), found);
+        QCOMPARE(python.hasAttribute("args"), !found.isEmpty());
         for (const char *grid : {"KeypadMain", "KeypadNumber"}) {
             QDomElement g = root.firstChildElement(grid);
             for (QDomElement k = g.firstChildElement(); !k.isNull(); k = k.nextSiblingElement()) {
