@@ -10,3 +10,6 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+# The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+scripts/sanitizers.sh

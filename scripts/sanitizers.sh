@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the program and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/ and runs the tests there (called by
+# scripts/test.sh). Any report fails the run, whichever process makes it: the
+# tests, or the programs they start (Pellora itself in the end-to-end tests).
+#
+# Leak reports that come wholly from third-party libraries (Qt's platform
+# plugins, fontconfig, libdbus) are suppressed by tests/support/lsan.supp; the
+# program's own code is never listed there. The tests that cross-build and run
+# the Windows program are left out: no sanitizer sees that program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORA_SANITIZE=ON
+cmake --build build-asan -j"$jobs"
+
+# Every report also goes to a file of its own, so that one from a child
+# process whose exit status a test does not look at still fails the run.
+reports=$root/build-asan/sanitizer-reports
+rm -rf "$reports"
+mkdir -p "$reports"
+# The slow unwinder gives whole allocation stacks through Qt's libraries,
+# which are built without frame pointers; the suppressions match on them.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:log_path=$reports/asan:log_exe_name=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan:log_exe_name=1"
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+
+status=0
+(cd build-asan && ctest --output-on-failure -j"$jobs" -E '^windows_') || status=$?
+
+if [ -n "$(ls -A "$reports")" ]; then
+  for report in "$reports"/*; do
+    echo "==== sanitizer report: $(basename "$report")"
+    cat "$report"
+  done
+  echo "sanitizers: $(ls "$reports" | wc -l) report(s), see above" >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"
