@@ -146,6 +146,35 @@ private Q_SLOTS:
         QCOMPARE(sandbox.marker("opener"), QStringList{notes});
     }
 
+    // A started program runs in a session of its own, detached from the
+    // launcher (a terminal's hang-up does not reach it); once it has ended,
+    // it does not stay behind as a zombie: it is reaped.
+    void startedProgramIsDetachedAndReaped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("directly") << "session.sh";
+        QTest::newRow("program branch") << "session.exe";
+    }
+    void startedProgramIsDetachedAndReaped()
+    {
+        QFETCH(QString, name);
+        const QString program = sandbox.filePath("work/" + name);
+        const QByteArray out = sandbox.markerPath("session").toUtf8();
+        // /proc/PID/stat: pid (name) state ppid pgrp session ...
+        QVERIFY(XdgSandbox::writeExecutable(program, "#!/bin/sh\n"
+                                                     "set -- $(cat /proc/$$/stat)\n"
+                                                     "printf '%s\\0%s\\0' \"$1\" \"$6\" >'" + out + ".tmp'\n"
+                                                     "mv '" + out + ".tmp' '" + out + "'\n"));
+        PushButton::runScript(program);
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("session")), launchTimeout);
+        const QStringList ids = sandbox.marker("session");
+        QCOMPARE(ids.size(), 2);
+        QCOMPARE(ids.at(1), ids.at(0));
+        QVERIFY(ids.at(0).toInt() != QCoreApplication::applicationPid());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists("/proc/" + ids.at(0)), launchTimeout);
+    }
+
     // A desktop entry starts the application it describes, with its Exec line
     // split by the entry's own rules: quotes group, shell syntax stays text.
     void desktopEntry()
