@@ -6,6 +6,8 @@ BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 REPO=$(dirname "$BENCH_DIR")
 BUILD=${PELLORA_BENCH_BUILD:-$REPO/build-bench}
 TOOLS=$BUILD/tools
+# PELLORA_EXE=/path/to/Pellora measures that executable instead of building one.
+PELLORA_EXE=${PELLORA_EXE:-}
 WORK=$(mktemp -d /tmp/pellora-bench.XXXXXX)
 BENCH_PIDS=()
 
@@ -27,16 +29,17 @@ bench_track() {
   BENCH_PIDS+=("$1")
 }
 
-# Installs what is missing, then builds Pellora (Release, no tests) and the
-# helpers in bench/.
+# Installs what is missing, then builds Pellora (Release, no tests; unless
+# PELLORA_EXE names one) and the helpers in bench/.
 bench_build() {
   # shellcheck source=../scripts/packages.sh
   . "$REPO/scripts/packages.sh"
   # shellcheck disable=SC2086
   "$REPO/scripts/deps.sh" $BUILD_PACKAGES ${BENCH_PACKAGES-}
   local log=$WORK/build.log
-  if ! { cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DPELLORA_BUILD_TESTS=OFF \
-           && cmake --build "$BUILD" --target Pellora -j"$(nproc)" \
+  if ! { { [ -n "$PELLORA_EXE" ] \
+             || { cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DPELLORA_BUILD_TESTS=OFF \
+                    && cmake --build "$BUILD" --target Pellora -j"$(nproc)"; }; } \
            && cmake -S "$BENCH_DIR" -B "$TOOLS" -DCMAKE_BUILD_TYPE=Release \
            && cmake --build "$TOOLS" -j"$(nproc)"; } >"$log" 2>&1; then
     cat "$log" >&2
@@ -71,7 +74,7 @@ bench_xvfb() {
 bench_app_dir() {
   local dir=$WORK/$1
   mkdir -p "$dir"
-  cp "$BUILD/Pellora" "$dir/"
+  cp "${PELLORA_EXE:-$BUILD/Pellora}" "$dir/Pellora"
   [ -f "$BUILD/help.html" ] && cp "$BUILD/help.html" "$dir/"
   echo "$dir"
 }
