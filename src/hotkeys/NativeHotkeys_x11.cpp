@@ -318,15 +318,27 @@ bool XcbNativeHotkeys::unregisterHotkey(quint32 nativeKey, quint32 nativeFlags)
 
 void XcbNativeHotkeys::grabAgain(xcb_connection_t *c)
 {
-    // The old grabs name the old keycodes and Num Lock bit: drop them all
-    // before any new one is made, so none is mistaken for our own.
-    for (Grab &g : held)
-        ungrab(c, &g);
+    const QVector<uint16_t> oldLocks = lockVariants();
     loadKeyboardMapping(c);
+    const bool locksMoved = lockVariants() != oldLocks;
+    // Most notifications move none of our keys (the server sends one whenever
+    // presses start coming from another keyboard device): those grabs stay as
+    // they are, so no press can slip through between an ungrab and a grab.
+    // The moved ones lose their old grabs before any new one is made, so none
+    // is mistaken for our own.
+    QVector<Combination> moved;
     for (auto it = held.begin(); it != held.end(); ++it) {
-        if (!grab(c, it.key().first, it.key().second, &it.value())) {
-            LOG_ERROR("hotkey 0x%x with flags 0x%x is lost after the keyboard change", it.key().first,
-                      it.key().second);
+        Grab &g = it.value();
+        const xcb_keycode_t keycode = keycodeFor(keysymForVirtualKey(it.key().first));
+        if (!locksMoved && !g.variants.isEmpty() && keycode == g.keycode)
+            continue;
+        ungrab(c, &g);
+        moved << it.key();
+    }
+    for (const Combination &combination : qAsConst(moved)) {
+        if (!grab(c, combination.first, combination.second, &held[combination])) {
+            LOG_ERROR("hotkey 0x%x with flags 0x%x is lost after the keyboard change", combination.first,
+                      combination.second);
         }
     }
 }

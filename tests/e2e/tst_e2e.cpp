@@ -115,7 +115,12 @@ public:
         process.start();
         if (!process.waitForStarted(10000))
             return false;
-        return waitVisible(true);
+        if (waitVisible(true))
+            return true;
+        qWarning("Pellora did not show its window (state %d, exit %d):\n%s", int(process.state()),
+                 process.exitCode(), qPrintable(log().right(3000)));
+        qWarning("%s", qPrintable(run(QStringLiteral("xdotool"), {"search", "--name", ".*"})));
+        return false;
     }
     bool waitVisible(bool visible, int ms = 15000)
     {
@@ -126,6 +131,8 @@ public:
                 return true;
             QTest::qWait(100);
         }
+        qWarning("Pellora's window did not become %s; its log ends:\n%s", visible ? "visible" : "hidden",
+                 qPrintable(log().right(2000)));
         return false;
     }
     bool windowVisible() const

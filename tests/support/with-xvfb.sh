@@ -4,7 +4,7 @@
 set -u
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 ${XVFB_SCREEN:-1920x1080x24} -nolisten tcp +extension XTEST \
+Xvfb -displayfd 3 -screen 0 ${XVFB_SCREEN:-1920x1080x24} -nolisten tcp -noreset +extension XTEST \
   3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 20 num <"$fifo"
