@@ -1,5 +1,7 @@
 #include "DesktopEntry_xdg.h"
 
+#include "KeyFile.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -7,50 +9,19 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QUrl>
 
 DesktopEntry DesktopEntry::fromFile(const QString &filePath)
 {
     DesktopEntry entry;
     entry.filePath = filePath;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return entry;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    bool inEntryGroup = false;
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            // Only the first group describes the entry; later ones are actions.
-            if (inEntryGroup)
-                break;
-            inEntryGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inEntryGroup)
-            continue;
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = unescapeValue(line.mid(equals + 1).trimmed());
-        if (key == QLatin1String("Type"))
-            entry.type = value;
-        else if (key == QLatin1String("Name"))
-            entry.name = value;
-        else if (key == QLatin1String("Icon"))
-            entry.icon = value;
-        else if (key == QLatin1String("Exec"))
-            entry.exec = value;
-        else if (key == QLatin1String("Path"))
-            entry.workingDirectory = value;
-        else if (key == QLatin1String("URL"))
-            entry.url = value;
-    }
+    const QHash<QString, QString> keys = KeyFile::desktopEntryGroup(filePath);
+    entry.type = keys.value(QStringLiteral("Type"));
+    entry.name = keys.value(QStringLiteral("Name"));
+    entry.icon = keys.value(QStringLiteral("Icon"));
+    entry.exec = keys.value(QStringLiteral("Exec"));
+    entry.workingDirectory = keys.value(QStringLiteral("Path"));
+    entry.url = keys.value(QStringLiteral("URL"));
     return entry;
 }
 
@@ -79,30 +50,7 @@ QString DesktopEntry::locate(const QString &desktopFileId)
 
 QString DesktopEntry::unescapeValue(const QString &value)
 {
-    QString out;
-    out.reserve(value.size());
-    for (int i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = value.at(i + 1);
-        switch (next.unicode()) {
-        case 's': out += QLatin1Char(' '); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case '\\': out += QLatin1Char('\\'); break;
-        default:
-            // Not a string escape: the Exec quoting rules may still need it.
-            out += c;
-            out += next;
-            break;
-        }
-        ++i;
-    }
-    return out;
+    return KeyFile::unescape(value);
 }
 
 QStringList DesktopEntry::splitExec(const QString &exec, bool *ok)

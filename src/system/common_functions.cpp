@@ -1,5 +1,7 @@
 #include "common_functions.h"
 
+#include "KeyFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,79 +45,6 @@ StartupChange applyRunKeyStartup(QSettings &settings, const QString &valueName,
 
 namespace {
 
-// A key file's string value: backslashes and control characters escaped.
-QString escapeKeyFileString(const QString &value)
-{
-    QString out;
-    out.reserve(value.size() + 8);
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-QString unescapeKeyFileString(const QString &value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (int i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = value.at(++i);
-        switch (next.unicode()) {
-        case 's': out += QLatin1Char(' '); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case '\\': out += QLatin1Char('\\'); break;
-        default: out += c; out += next;
-        }
-    }
-    return out;
-}
-
-// The keys of the [Desktop Entry] group, values unescaped; empty when the file
-// cannot be read or has no such group.
-QHash<QString, QString> readDesktopEntry(const QString &path)
-{
-    QHash<QString, QString> keys;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return keys;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    bool inGroup = false;
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
-            continue;
-        if (trimmed.startsWith(QLatin1Char('['))) {
-            if (inGroup)
-                break;
-            inGroup = trimmed == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (!inGroup || equals < 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        // The first occurrence of a key is the one that counts.
-        if (!keys.contains(key))
-            keys.insert(key, unescapeKeyFileString(line.mid(equals + 1).trimmed()));
-    }
-    return keys;
-}
-
 QString percentEscaped(const QString &text)
 {
     QString out = text;
@@ -156,7 +85,7 @@ QByteArray autostartEntryText(const QString &applicationFilePath)
                                        "Type=Application\n"
                                        "Name=Pellora\n"
                                        "Exec=")
-                         + escapeKeyFileString(desktopExecCommand(applicationFilePath))
+                         + KeyFile::escape(desktopExecCommand(applicationFilePath))
                          + QLatin1String("\nTerminal=false\n");
     return text.toUtf8();
 }
@@ -166,7 +95,7 @@ StartupChange applyAutostartEntry(const QString &entryPath, const QString &appli
 {
     bool registered = false;
     if (QFileInfo::exists(entryPath)) {
-        const QHash<QString, QString> entry = readDesktopEntry(entryPath);
+        const QHash<QString, QString> entry = KeyFile::desktopEntryGroup(entryPath);
         // A hidden entry is one that the desktop treats as deleted.
         const bool hidden = entry.value(QStringLiteral("Hidden")) == QLatin1String("true");
         const QString exec = entry.value(QStringLiteral("Exec"));
