@@ -18,7 +18,6 @@ presses=${1:-10}
 
 bench_build
 bench_xvfb
-"$REPO/scripts/deps.sh" strace
 
 app=$(bench_app_dir pellora)
 cp "$TOOLS/stamp" "$app/"

@@ -35,7 +35,7 @@ bench_build() {
   # shellcheck source=../scripts/packages.sh
   . "$REPO/scripts/packages.sh"
   # shellcheck disable=SC2086
-  "$REPO/scripts/deps.sh" $BUILD_PACKAGES ${BENCH_PACKAGES-}
+  "$REPO/scripts/deps.sh" $BUILD_PACKAGES $BENCH_PACKAGES
   local log=$WORK/build.log
   if ! { { [ -n "$PELLORA_EXE" ] \
              || { cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DPELLORA_BUILD_TESTS=OFF \
