@@ -251,7 +251,9 @@ private Q_SLOTS:
         xdo({"key", "Num_Lock"});
 
         xdo({"windowmove", app.window(), "412", "230"});
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", app.window()}).contains("X=412\n"),
+            10000);
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
         const QDomElement window =
