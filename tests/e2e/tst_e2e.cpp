@@ -250,10 +250,18 @@ private Q_SLOTS:
         QVERIFY(app.waitVisible(true));
         xdo({"key", "Num_Lock"});
 
-        xdo({"windowmove", app.window(), "412", "230"});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", app.window()}).contains("X=412\n"),
-            10000);
+        // Drag the window by its own surface (the margin beside the grids), as
+        // a user does; once the server has it at the new place, Pellora has too.
+        xdo({"mousemove", "305", "205"});
+        xdo({"mousedown", "1"});
+        for (int i = 1; i <= 8; ++i) {
+            xdo({"mousemove", QString::number(305 + 112 * i / 8), QString::number(205 + 30 * i / 8)});
+            QTest::qWait(30);
+        }
+        xdo({"mouseup", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", app.window()})
+                                     .contains("X=412\nY=230\n"),
+                                 10000);
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
         const QDomElement window =
