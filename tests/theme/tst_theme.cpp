@@ -2,6 +2,7 @@
 // X display: what the keys, dialogs, menus and captions look like.
 #include "FontFallbacks.h"
 #include "PixelProbe.h"
+#include "ScriptPathSettingDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,6 +93,7 @@ private slots:
     void plainPushButton_data();
     void plainPushButton();
     void pushButtonHover();
+    void interpreterDialog();
     void checkBoxIndicators_data();
     void checkBoxIndicators();
     void labelAndLineEdit();
@@ -278,6 +280,29 @@ void tst_Theme::plainPushButton()
     QVERIFY2(near(low, bottom, 8), qPrintable(describe(low)));
     QVERIFY(qGray(high) >= qGray(low));
     QVERIFY2(count(img, img.rect(), [&](QRgb c) { return near(c, text, 12); }) > 5, "the text colour is missing");
+}
+
+// The real interpreter dialog: its three buttons take the slate gradient, its
+// field the light slate border, all from the application's sheet alone.
+void tst_Theme::interpreterDialog()
+{
+    ScriptPathSettingDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.styleSheet().isEmpty());
+    for (const char *name : {"pushButton_OK", "pushButton_Cancel"}) {
+        auto *button = dialog.findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY(button);
+        const QImage img = render(button);
+        const QRgb high = img.pixel(8, 1), low = img.pixel(8, img.height() - 2);
+        QVERIFY2(near(high, slateTop, 8), qPrintable(QLatin1String(name) + ": " + describe(high)));
+        QVERIFY2(near(low, slateBottom, 8), qPrintable(QLatin1String(name) + ": " + describe(low)));
+    }
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    QVERIFY(field);
+    const QImage img = render(field);
+    QVERIFY2(near(img.pixel(img.width() / 2, 0), QColor(0xC2, 0xCC, 0xD8), 12),
+             qPrintable(describe(img.pixel(img.width() / 2, 0))));
 }
 
 void tst_Theme::pushButtonHover()
