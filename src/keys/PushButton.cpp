@@ -274,13 +274,20 @@ void PushButton::finishRename()
     clearFocus();
 }
 
-QString PushButton::hotkeyText(unsigned int modifiers, int number)
+// "Alt", then "Ctrl", for the modifiers that are set.
+QStringList PushButton::modifierNames(unsigned int modifiers)
 {
     QStringList names;
     if (modifiers & AltModifier)
         names << QStringLiteral("Alt");
     if (modifiers & CtrlModifier)
         names << QStringLiteral("Ctrl");
+    return names;
+}
+
+QString PushButton::hotkeyText(unsigned int modifiers, int number)
+{
+    const QStringList names = modifierNames(modifiers);
     if (names.isEmpty())
         return QString();
     return names.join(QLatin1Char('+')) + QLatin1Char('+') + QString::number(number);
@@ -298,11 +305,7 @@ void PushButton::modifierClicked(unsigned int value, bool checked)
 
 void PushButton::saveModifiers()
 {
-    QStringList names;
-    if (modifiers & AltModifier)
-        names << QStringLiteral("Alt");
-    if (modifiers & CtrlModifier)
-        names << QStringLiteral("Ctrl");
+    const QStringList names = modifierNames(modifiers);
     // An emptied set is stored too, so the next start does not bring the old
     // modifiers back.
     setKeyAttribute(QStringLiteral("shortcuts"), names.join(QLatin1Char('|')));

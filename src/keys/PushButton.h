@@ -33,6 +33,7 @@ public:
 
     // The hotkey text for a modifier set and a key number, e.g. "Alt+Ctrl+5".
     static QString hotkeyText(unsigned int modifiers, int number);
+    static QStringList modifierNames(unsigned int modifiers);
 
     bool keypad() const { return isKeypad; }
     int keyNumber() const { return number; }
