@@ -1,8 +1,8 @@
 // libFuzzer target: the input becomes the configuration file, then the
 // start-up check and a few accesses run on it as the program would.
 
-#include "ConfigDocument.h"
-#include "QtXMLHelper.h"
+#include "store/ConfigDocument.h"
+#include "store/QtXMLHelper.h"
 
 #include <QDir>
 #include <QDomDocument>

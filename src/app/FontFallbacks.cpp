@@ -1,4 +1,4 @@
-#include "FontFallbacks.h"
+#include "app/FontFallbacks.h"
 
 #include <QFont>
 #include <QStringList>

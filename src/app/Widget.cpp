@@ -1,16 +1,16 @@
-#include "Widget.h"
+#include "app/Widget.h"
 #include "ui_Widget.h"
 
-#include "ConfigDocument.h"
-#include "InterpreterDiscovery.h"
-#include "Log.h"
-#include "NoFocusDelegate.h"
-#include "PlatformShell.h"
-#include "PushButton.h"
-#include "QtXMLHelper.h"
-#include "QxtGlobalShortcut.h"
-#include "ScriptPathSettingDialog.h"
-#include "common_functions.h"
+#include "store/ConfigDocument.h"
+#include "system/InterpreterDiscovery.h"
+#include "system/Log.h"
+#include "app/NoFocusDelegate.h"
+#include "system/PlatformShell.h"
+#include "keys/PushButton.h"
+#include "store/QtXMLHelper.h"
+#include "hotkeys/QxtGlobalShortcut.h"
+#include "app/ScriptPathSettingDialog.h"
+#include "system/common_functions.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "ConfigDocument.h"
-#include "FontFallbacks.h"
-#include "PlatformEnvironment.h"
-#include "Widget.h"
+#include "store/ConfigDocument.h"
+#include "app/FontFallbacks.h"
+#include "hotkeys/PlatformEnvironment.h"
+#include "app/Widget.h"
 
 #include <QApplication>
 #include <QFile>

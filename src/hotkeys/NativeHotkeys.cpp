@@ -1,4 +1,4 @@
-#include "NativeHotkeys.h"
+#include "hotkeys/NativeHotkeys.h"
 
 namespace {
 NativeHotkeys *installedInstance = nullptr;

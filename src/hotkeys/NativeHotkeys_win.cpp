@@ -1,4 +1,4 @@
-#include "NativeHotkeys.h"
+#include "hotkeys/NativeHotkeys.h"
 
 #include <windows.h>
 

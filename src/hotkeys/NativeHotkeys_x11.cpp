@@ -1,6 +1,6 @@
-#include "NativeHotkeys.h"
+#include "hotkeys/NativeHotkeys.h"
 
-#include "Log.h"
+#include "system/Log.h"
 
 #include <QGuiApplication>
 #include <QHash>

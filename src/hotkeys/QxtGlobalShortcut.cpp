@@ -1,6 +1,6 @@
-#include "QxtGlobalShortcut.h"
+#include "hotkeys/QxtGlobalShortcut.h"
 
-#include "QxtGlobalShortcut_p.h"
+#include "hotkeys/QxtGlobalShortcut_p.h"
 
 QxtGlobalShortcut::QxtGlobalShortcut(QObject *parent) : QObject(parent), d(new QxtGlobalShortcutPrivate)
 {

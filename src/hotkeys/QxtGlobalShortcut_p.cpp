@@ -1,6 +1,6 @@
-#include "QxtGlobalShortcut_p.h"
+#include "hotkeys/QxtGlobalShortcut_p.h"
 
-#include "NativeHotkeys.h"
+#include "hotkeys/NativeHotkeys.h"
 
 #include <QAbstractEventDispatcher>
 #include <QtGlobal>

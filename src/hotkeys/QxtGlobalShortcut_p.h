@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QxtGlobalShortcut.h"
-#include "QxtPrivate.h"
+#include "hotkeys/QxtGlobalShortcut.h"
+#include "hotkeys/QxtPrivate.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QHash>

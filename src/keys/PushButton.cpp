@@ -1,10 +1,10 @@
-#include "PushButton.h"
+#include "keys/PushButton.h"
 
-#include "ConfigDocument.h"
-#include "Log.h"
-#include "QtXMLHelper.h"
-#include "QxtGlobalShortcut.h"
-#include "TargetText.h"
+#include "store/ConfigDocument.h"
+#include "system/Log.h"
+#include "store/QtXMLHelper.h"
+#include "hotkeys/QxtGlobalShortcut.h"
+#include "keys/TargetText.h"
 
 #include <QApplication>
 #include <QCheckBox>

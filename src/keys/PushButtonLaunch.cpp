@@ -1,10 +1,10 @@
-#include "PushButton.h"
+#include "keys/PushButton.h"
 
-#include "ConfigDocument.h"
-#include "Log.h"
-#include "PlatformShell.h"
-#include "QtXMLHelper.h"
-#include "ScriptPathSettingDialog.h"
+#include "store/ConfigDocument.h"
+#include "system/Log.h"
+#include "system/PlatformShell.h"
+#include "store/QtXMLHelper.h"
+#include "app/ScriptPathSettingDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>

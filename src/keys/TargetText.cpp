@@ -1,4 +1,4 @@
-#include "TargetText.h"
+#include "keys/TargetText.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

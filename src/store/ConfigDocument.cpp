@@ -1,9 +1,9 @@
-#include "ConfigDocument.h"
+#include "store/ConfigDocument.h"
 
-#include "ConfigFile.h"
-#include "Log.h"
-#include "QtXMLHelper.h"
-#include "QtXMLHelper_p.h"
+#include "store/ConfigFile.h"
+#include "system/Log.h"
+#include "store/QtXMLHelper.h"
+#include "store/QtXMLHelper_p.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>

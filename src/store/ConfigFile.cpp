@@ -1,4 +1,4 @@
-#include "ConfigFile.h"
+#include "store/ConfigFile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "QtXMLHelper.h"
-#include "QtXMLHelper_p.h"
+#include "store/QtXMLHelper.h"
+#include "store/QtXMLHelper_p.h"
 
-#include "ConfigFile.h"
-#include "Log.h"
+#include "store/ConfigFile.h"
+#include "system/Log.h"
 
 #include <QDir>
 #include <QDomNodeList>

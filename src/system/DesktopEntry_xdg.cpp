@@ -1,6 +1,6 @@
-#include "DesktopEntry_xdg.h"
+#include "system/DesktopEntry_xdg.h"
 
-#include "KeyFile.h"
+#include "system/KeyFile.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "InterpreterDiscovery.h"
+#include "system/InterpreterDiscovery.h"
 
 #include <QProcessEnvironment>
 

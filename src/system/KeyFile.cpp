@@ -1,4 +1,4 @@
-#include "KeyFile.h"
+#include "system/KeyFile.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "system/Log.h"
 
 #include <QMessageLogger>
 

@@ -1,4 +1,4 @@
-#include "PlatformShell.h"
+#include "system/PlatformShell.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "PlatformShell.h"
+#include "system/PlatformShell.h"
 
-#include "DesktopEntry_xdg.h"
+#include "system/DesktopEntry_xdg.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

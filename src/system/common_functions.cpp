@@ -1,6 +1,6 @@
-#include "common_functions.h"
+#include "system/common_functions.h"
 
-#include "KeyFile.h"
+#include "system/KeyFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "common_functions.h"
+#include "system/common_functions.h"
 
-#include "Log.h"
+#include "system/Log.h"
 
 #include <QCoreApplication>
 #include <QSettings>

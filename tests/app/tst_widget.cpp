@@ -1,11 +1,11 @@
-#include "ConfigDocument.h"
-#include "InterpreterDiscovery.h"
+#include "store/ConfigDocument.h"
+#include "system/InterpreterDiscovery.h"
 #include "LogCapture.h"
-#include "PushButton.h"
-#include "QtXMLHelper.h"
+#include "keys/PushButton.h"
+#include "store/QtXMLHelper.h"
 #include "RecordingHotkeys.h"
 #include "RecordingShell.h"
-#include "Widget.h"
+#include "app/Widget.h"
 #include "ui_Widget.h"
 
 #include <QAbstractEventDispatcher>

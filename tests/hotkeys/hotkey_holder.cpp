@@ -8,7 +8,7 @@
 //   hotkey_holder remap <keycode> <per key> <keysym>...   (rewrites the
 //       keyboard mapping from that keycode on, then ends)
 
-#include "QxtGlobalShortcut.h"
+#include "hotkeys/QxtGlobalShortcut.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

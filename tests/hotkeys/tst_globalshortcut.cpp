@@ -1,7 +1,7 @@
 #include "LogCapture.h"
-#include "NativeHotkeys.h"
-#include "QxtGlobalShortcut.h"
-#include "QxtGlobalShortcut_p.h"
+#include "hotkeys/NativeHotkeys.h"
+#include "hotkeys/QxtGlobalShortcut.h"
+#include "hotkeys/QxtGlobalShortcut_p.h"
 #include "RecordingHotkeys.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,5 +1,5 @@
 #include "LogCapture.h"
-#include "QxtGlobalShortcut.h"
+#include "hotkeys/QxtGlobalShortcut.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>

@@ -1,4 +1,4 @@
-#include "PlatformEnvironment.h"
+#include "hotkeys/PlatformEnvironment.h"
 
 #include <QTest>
 

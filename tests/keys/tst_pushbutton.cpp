@@ -1,11 +1,11 @@
-#include "ConfigDocument.h"
+#include "store/ConfigDocument.h"
 #include "LogCapture.h"
-#include "PushButton.h"
-#include "QtXMLHelper.h"
-#include "QxtGlobalShortcut.h"
+#include "keys/PushButton.h"
+#include "store/QtXMLHelper.h"
+#include "hotkeys/QxtGlobalShortcut.h"
 #include "RecordingHotkeys.h"
 #include "RecordingShell.h"
-#include "TargetText.h"
+#include "keys/TargetText.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "TargetText.h"
+#include "keys/TargetText.h"
 
 #include <QDir>
 #include <QFile>

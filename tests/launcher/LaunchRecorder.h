@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlatformShell.h"
+#include "system/PlatformShell.h"
 
 #include <QFileInfo>
 #include <QList>

@@ -1,7 +1,7 @@
 // Desktop entries: how an Exec line becomes a program and its arguments
 // without a shell, and how an entry is found by its ID.
 
-#include "DesktopEntry_xdg.h"
+#include "system/DesktopEntry_xdg.h"
 
 #include <QDir>
 #include <QFile>

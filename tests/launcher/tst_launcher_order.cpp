@@ -2,12 +2,12 @@
 // operation each target reaches, with which exact program and arguments, and
 // what the launcher logs on the way.
 
-#include "ConfigDocument.h"
+#include "store/ConfigDocument.h"
 #include "LaunchRecorder.h"
 #include "LogCapture.h"
-#include "PushButton.h"
-#include "QtXMLHelper.h"
-#include "ScriptPathSettingDialog.h"
+#include "keys/PushButton.h"
+#include "store/QtXMLHelper.h"
+#include "app/ScriptPathSettingDialog.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The interpreter path dialog and the tray menu's "设置Python路径": what each
 // button stores, and what the file dialog is asked.
 
-#include "ConfigDocument.h"
-#include "QtXMLHelper.h"
-#include "ScriptPathSettingDialog.h"
+#include "store/ConfigDocument.h"
+#include "store/QtXMLHelper.h"
+#include "app/ScriptPathSettingDialog.h"
 
 #include <QApplication>
 #include <QDir>

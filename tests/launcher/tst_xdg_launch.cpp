@@ -3,10 +3,10 @@
 // text editor and "open containing folder" reach real processes with exactly
 // the path they were given, never through a shell.
 
-#include "ConfigDocument.h"
-#include "PlatformShell.h"
-#include "PushButton.h"
-#include "QtXMLHelper.h"
+#include "store/ConfigDocument.h"
+#include "system/PlatformShell.h"
+#include "keys/PushButton.h"
+#include "store/QtXMLHelper.h"
 #include "XdgSandbox.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // "打开所在文件夹" on a desktop without a session bus opens the containing
 // folder instead.
 
-#include "PlatformShell.h"
+#include "system/PlatformShell.h"
 #include "XdgSandbox.h"
 
 #include <QApplication>

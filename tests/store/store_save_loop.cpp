@@ -2,8 +2,8 @@
 // prints each value once its save has returned, until it is killed.
 // Usage: store_save_loop <config file> <first value>
 
-#include "ConfigDocument.h"
-#include "QtXMLHelper.h"
+#include "store/ConfigDocument.h"
+#include "store/QtXMLHelper.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "ConfigDocument.h"
-#include "ConfigFile.h"
+#include "store/ConfigDocument.h"
+#include "store/ConfigFile.h"
 #include "LogCapture.h"
-#include "QtXMLHelper.h"
+#include "store/QtXMLHelper.h"
 #include "StoreFiles.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "LogCapture.h"
-#include "QtXMLHelper.h"
+#include "store/QtXMLHelper.h"
 #include "StoreFiles.h"
 
 #include <QDateTime>

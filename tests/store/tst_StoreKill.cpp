@@ -1,5 +1,5 @@
-#include "ConfigDocument.h"
-#include "QtXMLHelper.h"
+#include "store/ConfigDocument.h"
+#include "store/QtXMLHelper.h"
 #include "StoreFiles.h"
 
 #include <QDomDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NativeHotkeys.h"
+#include "hotkeys/NativeHotkeys.h"
 
 #include <QPair>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "common_functions.h"
+#include "system/common_functions.h"
 
 #include "LogCapture.h"
 

@@ -1,7 +1,7 @@
-#include "InterpreterDiscovery.h"
+#include "system/InterpreterDiscovery.h"
 
-#include "ConfigDocument.h"
-#include "QtXMLHelper.h"
+#include "store/ConfigDocument.h"
+#include "store/QtXMLHelper.h"
 
 #include <QDir>
 #include <QDomDocument>

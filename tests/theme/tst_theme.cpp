@@ -1,8 +1,8 @@
 // The application style sheet and the embedded images, rendered on a real
 // X display: what the keys, dialogs, menus and captions look like.
-#include "FontFallbacks.h"
+#include "app/FontFallbacks.h"
 #include "PixelProbe.h"
-#include "ScriptPathSettingDialog.h"
+#include "app/ScriptPathSettingDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -31,17 +31,20 @@ void tst_ThemeImages::committedMatchesDrawing_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QImage>("drawn");
     QTest::addColumn<int>("tolerance");
-    // The JPEG is lossy: close, not equal.
+    // Antialiased edges round differently on each of the raster engine's SIMD
+    // paths, so a drawing made on one CPU differs from the committed one by a
+    // few levels on another: close, not equal. The JPEG is lossy as well.
+    const int antialiasing = 4;
     QTest::newRow("bkg.jpg") << sourceFile("image/bkg.jpg") << ImageArt::background() << 12;
-    QTest::newRow("close-hover") << sourceFile("image/close-hover.png") << ImageArt::closeCross() << 0;
-    QTest::newRow("unchecked") << sourceFile("image/checkbox_unchecked.png") << ImageArt::checkBox(false) << 0;
-    QTest::newRow("checked") << sourceFile("image/checkbox_checked.png") << ImageArt::checkBox(true) << 0;
-    QTest::newRow("add_top") << sourceFile("image/add_top.png") << ImageArt::arrow(Direction::Up) << 0;
-    QTest::newRow("add_bottom") << sourceFile("image/add_bottom.png") << ImageArt::arrow(Direction::Down) << 0;
-    QTest::newRow("add_left") << sourceFile("image/add_left.png") << ImageArt::arrow(Direction::Left) << 0;
-    QTest::newRow("add_right") << sourceFile("image/add_right.png") << ImageArt::arrow(Direction::Right) << 0;
-    QTest::newRow("linux icon") << sourceFile("linux/pellora.png") << ImageArt::appIcon() << 0;
-    QTest::newRow("windows icon") << sourceFile("pellora.ico") << ImageArt::appIcon() << 0;
+    QTest::newRow("close-hover") << sourceFile("image/close-hover.png") << ImageArt::closeCross() << antialiasing;
+    QTest::newRow("unchecked") << sourceFile("image/checkbox_unchecked.png") << ImageArt::checkBox(false) << antialiasing;
+    QTest::newRow("checked") << sourceFile("image/checkbox_checked.png") << ImageArt::checkBox(true) << antialiasing;
+    QTest::newRow("add_top") << sourceFile("image/add_top.png") << ImageArt::arrow(Direction::Up) << antialiasing;
+    QTest::newRow("add_bottom") << sourceFile("image/add_bottom.png") << ImageArt::arrow(Direction::Down) << antialiasing;
+    QTest::newRow("add_left") << sourceFile("image/add_left.png") << ImageArt::arrow(Direction::Left) << antialiasing;
+    QTest::newRow("add_right") << sourceFile("image/add_right.png") << ImageArt::arrow(Direction::Right) << antialiasing;
+    QTest::newRow("linux icon") << sourceFile("linux/pellora.png") << ImageArt::appIcon() << antialiasing;
+    QTest::newRow("windows icon") << sourceFile("pellora.ico") << ImageArt::appIcon() << antialiasing;
 }
 
 void tst_ThemeImages::committedMatchesDrawing()

@@ -1,7 +1,7 @@
 // Runs on Windows (here: under Wine). setStartup() changes the real per-user Run
 // key; every check reads the registry back with the system's own reg.exe, not
 // through QSettings, so the test does not trust the code it checks.
-#include "common_functions.h"
+#include "system/common_functions.h"
 
 #include "LogCapture.h"
 

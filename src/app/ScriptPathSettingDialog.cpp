@@ -1,9 +1,9 @@
-#include "ScriptPathSettingDialog.h"
+#include "app/ScriptPathSettingDialog.h"
 #include "ui_ScriptPathSettingDialog.h"
 
-#include "ConfigDocument.h"
-#include "PlatformShell.h"
-#include "QtXMLHelper.h"
+#include "store/ConfigDocument.h"
+#include "system/PlatformShell.h"
+#include "store/QtXMLHelper.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
