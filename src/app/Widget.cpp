@@ -10,6 +10,7 @@
 #include "store/QtXMLHelper.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "app/ScriptPathSettingDialog.h"
+#include "system/UserNotice.h"
 #include "system/common_functions.h"
 
 #include <QAction>
@@ -263,6 +264,9 @@ void Widget::initTrayIcon()
                 if (reason == QSystemTrayIcon::Trigger)
                     show();
             });
+
+    connect(UserNotice::instance(), &UserNotice::posted, trayIcon,
+            [this](const QString &title, const QString &text) { trayIcon->showMessage(title, text); });
 
     trayMenuPtr = new QMenu;
     trayMenuPtr->setStyleSheet(QString::fromLatin1(kMenuStyle));
