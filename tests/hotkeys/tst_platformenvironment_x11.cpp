@@ -49,8 +49,9 @@ int main(int argc, char *argv[])
 {
     // The user has not chosen an integration.
     qunsetenv("QT_XCB_GL_INTEGRATION");
-    preparePlatformEnvironment();
+    PlatformEnvironment::instance()->prepare();
     QApplication app(argc, argv);
+    PlatformEnvironment::instance()->settle();
     TestPlatformEnvironmentX11 test;
     return QTest::qExec(&test, argc, argv);
 }
