@@ -23,7 +23,11 @@ public:
 
     bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override
     {
-        Q_UNUSED(eventType)
+        // Thread messages come through the dispatcher's filter; window
+        // messages, should a hotkey ever be registered with a window, through
+        // the platform plugin's.
+        if (eventType != "windows_dispatcher_MSG" && eventType != "windows_generic_MSG")
+            return false;
         const MSG *msg = static_cast<const MSG *>(message);
         if (!msg || msg->message != WM_HOTKEY)
             return false;
