@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QVector>
 #include <QX11Info>
 
@@ -114,6 +115,7 @@ private:
     void ungrab(xcb_connection_t *c, Grab *grab);
     void grabAgain(xcb_connection_t *c);
     bool isMappingChange(const xcb_generic_event_t *event) const;
+    bool isAutoRepeat(const xcb_key_press_event_t *press);
 
     QHash<Combination, Grab> held;
 
@@ -130,6 +132,11 @@ private:
 
     bool xkbQueried = false;
     uint8_t xkbFirstEvent = 0;
+
+    // Keys whose press was a hotkey and that have not been released since,
+    // and when each such key was last released.
+    QSet<xcb_keycode_t> keysDown;
+    QHash<xcb_keycode_t, xcb_timestamp_t> lastRelease;
 };
 
 xcb_connection_t *XcbNativeHotkeys::connection()
@@ -357,6 +364,13 @@ bool XcbNativeHotkeys::readPress(const QByteArray &eventType, void *message, qui
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     const uint8_t type = event->response_type & ~0x80;
+    if (type == XCB_KEY_RELEASE) {
+        // While a grab is active the server sends the key's release here too.
+        const auto *release = reinterpret_cast<const xcb_key_release_event_t *>(event);
+        if (keysDown.remove(release->detail))
+            lastRelease.insert(release->detail, release->time);
+        return false;
+    }
     if (type != XCB_KEY_PRESS) {
         if (mappingLoaded && grabConnection && isMappingChange(event)) {
             if (held.isEmpty())
@@ -373,12 +387,27 @@ bool XcbNativeHotkeys::readPress(const QByteArray &eventType, void *message, qui
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
         const Grab &g = it.value();
         if (!g.variants.isEmpty() && g.keycode == press->detail && g.modifiers == modifiers) {
+            if (isAutoRepeat(press))
+                return false;
             *nativeKey = it.key().first;
             *nativeFlags = it.key().second;
             return true;
         }
     }
     return false;
+}
+
+bool XcbNativeHotkeys::isAutoRepeat(const xcb_key_press_event_t *press)
+{
+    // One launch per press. A held key repeats in one of two ways: as a
+    // release and a press that carry the same time (the server's default),
+    // or, with XKB's detectable auto-repeat, as presses without a release in
+    // between.
+    const auto released = lastRelease.constFind(press->detail);
+    const bool releasedJustNow = released != lastRelease.cend() && released.value() == press->time;
+    const bool stillDown = keysDown.contains(press->detail);
+    keysDown.insert(press->detail);
+    return releasedJustNow || stillDown;
 }
 
 NativeHotkeys *NativeHotkeys::createPlatform()
