@@ -82,22 +82,27 @@ private Q_SLOTS:
         QCOMPARE(s.property("shortcut").value<QKeySequence>(), QKeySequence("Ctrl+Alt+Q"));
     }
 
-    void identifier_data()
+    // Every pair a caller can make (a virtual-key code and any of the four
+    // modifier flags) has a name of its own, within the range RegisterHotKey
+    // leaves to applications.
+    void identifiersAreDistinct()
     {
-        QTest::addColumn<quint32>("key");
-        QTest::addColumn<quint32>("flags");
-        QTest::addColumn<int>("identifier");
-        QTest::newRow("Ctrl+Alt+Q") << 0x51u << 0x3u << 0x52;
-        QTest::newRow("Ctrl+Alt+keypad 5") << 0x65u << 0x3u << 0x66;
-        QTest::newRow("bare keypad 5") << 0x65u << 0x0u << 0x65;
-        QTest::newRow("all modifiers F24") << 0x87u << 0xFu << 0x88;
-    }
-    void identifier()
-    {
-        QFETCH(quint32, key);
-        QFETCH(quint32, flags);
-        QFETCH(int, identifier);
-        QCOMPARE(NativeHotkeys::registrationIdentifier(key, flags), identifier);
+        QHash<int, QPair<quint32, quint32>> named;
+        for (quint32 key = 0; key <= 0xFF; ++key) {
+            for (quint32 flags = 0; flags <= 0xF; ++flags) {
+                const int id = NativeHotkeys::registrationIdentifier(key, flags);
+                QVERIFY2(id >= 0 && id <= 0xBFFF, qPrintable(QStringLiteral("key %1 flags %2").arg(key).arg(flags)));
+                QVERIFY2(!named.contains(id), qPrintable(QStringLiteral("key %1 flags %2 and key %3 flags %4")
+                                                             .arg(key)
+                                                             .arg(flags)
+                                                             .arg(named.value(id).first)
+                                                             .arg(named.value(id).second)));
+                named.insert(id, {key, flags});
+            }
+        }
+        // No virtual key, or no set of modifiers: nothing to name.
+        QCOMPARE(NativeHotkeys::registrationIdentifier(0x100, 0x3), -1);
+        QCOMPARE(NativeHotkeys::registrationIdentifier(0x35, 0x4003), -1);
     }
 
     void keyMapping_data()
