@@ -8,6 +8,7 @@
 #include "system/PlatformShell.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
+#include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "app/ScriptPathSettingDialog.h"
 #include "system/UserNotice.h"
@@ -370,12 +371,15 @@ void Widget::createWindowHotkeys()
 {
     addWindowShortcut(QStringLiteral("Ctrl+Alt+Q"), [this] { quitApplication(); });
     addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); });
+    // The keypad's 0. Kept as documented: this object first asks for the main
+    // row's Ctrl+Alt+0 as well, which the previous one holds, so every start
+    // logs that one refused registration; the configure step then gives it
+    // the keypad's 0 with the same modifiers.
     addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); },
                       [](QxtGlobalShortcut *shortcut) {
-                          // VK_NUMPAD0: the keypad's 0 with the same modifiers.
                           shortcut->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0"),
                                                              QKeySequence::NativeText),
-                                                0x60);
+                                                VirtualKey::keypadKey(0));
                       });
 }
 

@@ -9,8 +9,9 @@
 
 int main(int argc, char *argv[])
 {
-    preparePlatformEnvironment();
+    PlatformEnvironment::instance()->prepare();
     QApplication app(argc, argv);
+    PlatformEnvironment::instance()->settle();
     // Closing the window only hides it, and a message box closed while the
     // window is hidden must not end the program: only "退出" and Ctrl+Alt+Q do.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -21,5 +21,12 @@ void NativeHotkeys::setInstance(NativeHotkeys *hotkeys)
 
 int NativeHotkeys::registrationIdentifier(quint32 nativeKey, quint32 nativeFlags)
 {
-    return int(nativeKey ^ nativeFlags);
+    if (nativeKey > 0xFF || nativeFlags > 0xF)
+        return -1;
+    // The flags fill the low four bits, the key the eight above them: at most
+    // 0xFFF. Names must never be shared: a second registration under a taken
+    // name replaces the first (Wine) or releasing one by name may release the
+    // other (Windows). Key XOR flags would share them, e.g. main 1 with
+    // Alt+Ctrl and main 3 with Alt.
+    return int((nativeKey << 4) | nativeFlags);
 }

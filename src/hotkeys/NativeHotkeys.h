@@ -19,7 +19,10 @@ public:
     virtual bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey,
                            quint32 *nativeFlags) = 0;
 
-    // The name of a registration for systems that want one: key XOR flags.
+    // The name of a registration for systems that want one (RegisterHotKey):
+    // a different one for every virtual-key code (0 to 0xFF) and set of
+    // modifier flags (0 to 0xF), all within the range left to applications
+    // (0x0000 to 0xBFFF). -1 for a pair outside those.
     static int registrationIdentifier(quint32 nativeKey, quint32 nativeFlags);
 
     // The platform's implementation, or the one a test installed.

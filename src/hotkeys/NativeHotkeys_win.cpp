@@ -1,5 +1,7 @@
 #include "hotkeys/NativeHotkeys.h"
 
+#include "hotkeys/KeyCodes.h"
+
 #include <windows.h>
 
 namespace {
@@ -11,24 +13,34 @@ class WinNativeHotkeys : public NativeHotkeys
 public:
     bool registerHotkey(quint32 nativeKey, quint32 nativeFlags) override
     {
-        return RegisterHotKey(nullptr, registrationIdentifier(nativeKey, nativeFlags), UINT(nativeFlags),
-                              UINT(nativeKey))
-               != 0;
+        const int id = registrationIdentifier(nativeKey, nativeFlags);
+        if (id < 0)
+            return false; // no virtual-key code, or flags of no combination
+        // One launch per press: a held combination must not post a hotkey
+        // for every keyboard repeat.
+        return RegisterHotKey(nullptr, id, UINT(nativeFlags | HotkeyFlag::NoRepeat), UINT(nativeKey)) != 0;
     }
 
     bool unregisterHotkey(quint32 nativeKey, quint32 nativeFlags) override
     {
-        return UnregisterHotKey(nullptr, registrationIdentifier(nativeKey, nativeFlags)) != 0;
+        const int id = registrationIdentifier(nativeKey, nativeFlags);
+        return id >= 0 && UnregisterHotKey(nullptr, id) != 0;
     }
 
     bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override
     {
-        Q_UNUSED(eventType)
+        // Thread messages come through the dispatcher's filter; window
+        // messages, should a hotkey ever be registered with a window, through
+        // the platform plugin's.
+        if (eventType != "windows_dispatcher_MSG" && eventType != "windows_generic_MSG")
+            return false;
         const MSG *msg = static_cast<const MSG *>(message);
         if (!msg || msg->message != WM_HOTKEY)
             return false;
         // lParam: the MOD_* flags in the low word, the virtual-key code above.
-        *nativeFlags = LOWORD(msg->lParam);
+        // The no-repeat flag is how it was registered, not which keys were
+        // held: the combination is matched without it.
+        *nativeFlags = LOWORD(msg->lParam) & ~HotkeyFlag::NoRepeat;
         *nativeKey = HIWORD(msg->lParam);
         return true;
     }

@@ -1,10 +1,12 @@
 #include "hotkeys/NativeHotkeys.h"
 
+#include "hotkeys/KeyCodes.h"
 #include "system/Log.h"
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QVector>
 #include <QX11Info>
 
@@ -17,55 +19,50 @@
 
 namespace {
 
-// Windows' MOD_* values, the flags every caller speaks.
-constexpr quint32 modAlt = 0x0001;
-constexpr quint32 modControl = 0x0002;
-constexpr quint32 modShift = 0x0004;
-constexpr quint32 modWin = 0x0008;
-
 // The keysym that a Windows virtual-key code stands for; 0 when none.
 xcb_keysym_t keysymForVirtualKey(quint32 vk)
 {
-    if (vk >= 0x30 && vk <= 0x39)
-        return XK_0 + (vk - 0x30);
-    if (vk >= 0x41 && vk <= 0x5A)
-        return XK_a + (vk - 0x41);
-    if (vk >= 0x60 && vk <= 0x69)
-        return XK_KP_0 + (vk - 0x60);
-    if (vk >= 0x70 && vk <= 0x87)
-        return XK_F1 + (vk - 0x70);
+    using namespace VirtualKey;
+    if (vk >= Digit0 && vk <= Digit9)
+        return XK_0 + (vk - Digit0);
+    if (vk >= LetterA && vk <= LetterZ)
+        return XK_a + (vk - LetterA);
+    if (vk >= Numpad0 && vk <= Numpad9)
+        return XK_KP_0 + (vk - Numpad0);
+    if (vk >= F1 && vk <= F24)
+        return XK_F1 + (vk - F1);
 
     switch (vk) {
-    case 0x20: return XK_space;
-    case 0x6A: return XK_KP_Multiply;
-    case 0x6B: return XK_KP_Add;
-    case 0x6C: return XK_KP_Separator;
-    case 0x6D: return XK_KP_Subtract;
-    case 0x6F: return XK_KP_Divide;
-    case 0x1B: return XK_Escape;
-    case 0x09: return XK_Tab;
-    case 0x08: return XK_BackSpace;
-    case 0x0D: return XK_Return;
-    case 0x2D: return XK_Insert;
-    case 0x2E: return XK_Delete;
-    case 0x13: return XK_Pause;
-    case 0x2A: return XK_Print;
-    case 0x0C: return XK_Clear;
-    case 0x24: return XK_Home;
-    case 0x23: return XK_End;
-    case 0x25: return XK_Left;
-    case 0x26: return XK_Up;
-    case 0x27: return XK_Right;
-    case 0x28: return XK_Down;
-    case 0x21: return XK_Prior;
-    case 0x22: return XK_Next;
-    case 0xAE: return XF86XK_AudioLowerVolume;
-    case 0xAD: return XF86XK_AudioMute;
-    case 0xAF: return XF86XK_AudioRaiseVolume;
-    case 0xB3: return XF86XK_AudioPlay;
-    case 0xB2: return XF86XK_AudioStop;
-    case 0xB1: return XF86XK_AudioPrev;
-    case 0xB0: return XF86XK_AudioNext;
+    case Space: return XK_space;
+    case Multiply: return XK_KP_Multiply;
+    case Add: return XK_KP_Add;
+    case Separator: return XK_KP_Separator;
+    case Subtract: return XK_KP_Subtract;
+    case Divide: return XK_KP_Divide;
+    case Escape: return XK_Escape;
+    case Tab: return XK_Tab;
+    case Backspace: return XK_BackSpace;
+    case Return: return XK_Return;
+    case Insert: return XK_Insert;
+    case Delete: return XK_Delete;
+    case Pause: return XK_Pause;
+    case Print: return XK_Print;
+    case Clear: return XK_Clear;
+    case Home: return XK_Home;
+    case End: return XK_End;
+    case Left: return XK_Left;
+    case Up: return XK_Up;
+    case Right: return XK_Right;
+    case Down: return XK_Down;
+    case PageUp: return XK_Prior;
+    case PageDown: return XK_Next;
+    case VolumeDown: return XF86XK_AudioLowerVolume;
+    case VolumeMute: return XF86XK_AudioMute;
+    case VolumeUp: return XF86XK_AudioRaiseVolume;
+    case MediaPlay: return XF86XK_AudioPlay;
+    case MediaStop: return XF86XK_AudioStop;
+    case MediaPrevious: return XF86XK_AudioPrev;
+    case MediaNext: return XF86XK_AudioNext;
     default: return 0;
     }
 }
@@ -73,13 +70,13 @@ xcb_keysym_t keysymForVirtualKey(quint32 vk)
 uint16_t modifiersForFlags(quint32 flags)
 {
     uint16_t mask = 0;
-    if (flags & modAlt)
+    if (flags & HotkeyFlag::Alt)
         mask |= XCB_MOD_MASK_1;
-    if (flags & modControl)
+    if (flags & HotkeyFlag::Control)
         mask |= XCB_MOD_MASK_CONTROL;
-    if (flags & modShift)
+    if (flags & HotkeyFlag::Shift)
         mask |= XCB_MOD_MASK_SHIFT;
-    if (flags & modWin)
+    if (flags & HotkeyFlag::Win)
         mask |= XCB_MOD_MASK_4;
     return mask;
 }
@@ -118,6 +115,7 @@ private:
     void ungrab(xcb_connection_t *c, Grab *grab);
     void grabAgain(xcb_connection_t *c);
     bool isMappingChange(const xcb_generic_event_t *event) const;
+    bool isAutoRepeat(const xcb_key_press_event_t *press);
 
     QHash<Combination, Grab> held;
 
@@ -134,6 +132,11 @@ private:
 
     bool xkbQueried = false;
     uint8_t xkbFirstEvent = 0;
+
+    // Keys whose press was a hotkey and that have not been released since,
+    // and when each such key was last released.
+    QSet<xcb_keycode_t> keysDown;
+    QHash<xcb_keycode_t, xcb_timestamp_t> lastRelease;
 };
 
 xcb_connection_t *XcbNativeHotkeys::connection()
@@ -361,6 +364,13 @@ bool XcbNativeHotkeys::readPress(const QByteArray &eventType, void *message, qui
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     const uint8_t type = event->response_type & ~0x80;
+    if (type == XCB_KEY_RELEASE) {
+        // While a grab is active the server sends the key's release here too.
+        const auto *release = reinterpret_cast<const xcb_key_release_event_t *>(event);
+        if (keysDown.remove(release->detail))
+            lastRelease.insert(release->detail, release->time);
+        return false;
+    }
     if (type != XCB_KEY_PRESS) {
         if (mappingLoaded && grabConnection && isMappingChange(event)) {
             if (held.isEmpty())
@@ -377,12 +387,27 @@ bool XcbNativeHotkeys::readPress(const QByteArray &eventType, void *message, qui
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
         const Grab &g = it.value();
         if (!g.variants.isEmpty() && g.keycode == press->detail && g.modifiers == modifiers) {
+            if (isAutoRepeat(press))
+                return false;
             *nativeKey = it.key().first;
             *nativeFlags = it.key().second;
             return true;
         }
     }
     return false;
+}
+
+bool XcbNativeHotkeys::isAutoRepeat(const xcb_key_press_event_t *press)
+{
+    // One launch per press. A held key repeats in one of two ways: as a
+    // release and a press that carry the same time (the server's default),
+    // or, with XKB's detectable auto-repeat, as presses without a release in
+    // between.
+    const auto released = lastRelease.constFind(press->detail);
+    const bool releasedJustNow = released != lastRelease.cend() && released.value() == press->time;
+    const bool stillDown = keysDown.contains(press->detail);
+    keysDown.insert(press->detail);
+    return releasedJustNow || stillDown;
 }
 
 NativeHotkeys *NativeHotkeys::createPlatform()

@@ -1,7 +1,22 @@
 #pragma once
 
-// Adjusts the process environment before the QApplication is created, so
-// that the program runs on the platform plugin its hotkeys need, and on X11
-// without the OpenGL integration that it does not use (the variable that says
-// so is removed again once the application object has read it).
-void preparePlatformEnvironment();
+// The process environment the platform plugin reads. On X11 the program runs
+// without the OpenGL integration that it does not use, and through XWayland
+// on a Wayland session, since its hotkeys need X11.
+class PlatformEnvironment
+{
+public:
+    virtual ~PlatformEnvironment() = default;
+
+    // Before the application object exists: the variables it will read.
+    virtual void prepare() = 0;
+    // Right after the application object is created: settles what prepare()
+    // chose and takes back what the programs the keys launch must not
+    // inherit.
+    virtual void settle() = 0;
+
+    static PlatformEnvironment *instance();
+
+private:
+    static PlatformEnvironment *createPlatform();
+};

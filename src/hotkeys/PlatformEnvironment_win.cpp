@@ -1,6 +1,18 @@
 #include "hotkeys/PlatformEnvironment.h"
 
-void preparePlatformEnvironment()
+namespace {
+
+// Windows has a single platform plugin and nothing to choose.
+class WinPlatformEnvironment : public PlatformEnvironment
 {
-    // Windows has a single platform plugin: nothing to choose.
+public:
+    void prepare() override {}
+    void settle() override {}
+};
+
+} // namespace
+
+PlatformEnvironment *PlatformEnvironment::createPlatform()
+{
+    return new WinPlatformEnvironment;
 }

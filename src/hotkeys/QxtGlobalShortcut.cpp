@@ -16,7 +16,11 @@ QxtGlobalShortcut::QxtGlobalShortcut(const QKeySequence &shortcut, QObject *pare
 
 QxtGlobalShortcut::~QxtGlobalShortcut()
 {
-    d->releaseAll();
+    // The combination goes back the way the form that asked for it gives it back.
+    if (d->nativeKeyCode != 0)
+        d->releaseNativeKey();
+    else
+        d->releaseSequence();
     delete d;
 }
 
@@ -27,15 +31,13 @@ QKeySequence QxtGlobalShortcut::shortcut() const
 
 bool QxtGlobalShortcut::setShortcut(const QKeySequence &shortcut)
 {
-    if (d->qtKey != 0)
-        d->releaseSequence();
+    d->releaseSequence();
     return d->applySequence(shortcut);
 }
 
 bool QxtGlobalShortcut::setShortcut(const QKeySequence &shortcut, unsigned int nativeKey)
 {
-    if (d->nativeKeyCode != 0)
-        d->releaseNativeKey();
+    d->releaseNativeKey();
     return d->applyNativeKey(shortcut, nativeKey);
 }
 

@@ -6,7 +6,7 @@
 class QxtGlobalShortcutPrivate;
 
 // One system-wide key combination. Native keys are Windows virtual-key codes on
-// every platform; the keypad digits are 0x60 + n.
+// every platform (hotkeys/KeyCodes.h; the keypad's digits: VirtualKey::keypadKey).
 class QxtGlobalShortcut : public QObject
 {
     Q_OBJECT

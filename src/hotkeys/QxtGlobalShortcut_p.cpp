@@ -1,5 +1,6 @@
 #include "hotkeys/QxtGlobalShortcut_p.h"
 
+#include "hotkeys/KeyCodes.h"
 #include "hotkeys/NativeHotkeys.h"
 
 #include <QAbstractEventDispatcher>
@@ -68,12 +69,11 @@ QxtGlobalShortcutPrivate::~QxtGlobalShortcutPrivate()
 bool QxtGlobalShortcutPrivate::applySequence(const QKeySequence &shortcut)
 {
     splitSequence(shortcut, &qtKey, &keyModifiers);
-    const quint32 nativeKey = toNativeKeyCode(Qt::Key(qtKey));
-    const quint32 nativeFlags = toNativeModifiers(keyModifiers);
-    if (nativeRegister(nativeKey, nativeFlags)) {
-        shortcutTable.insert(Combination(nativeKey, nativeFlags), &pub());
+    nativeKeyCode = 0;
+    // A key outside the mapping is not refused here: the system is asked for
+    // key 0 and answers.
+    if (registerCombination(Combination(toNativeKeyCode(Qt::Key(qtKey)), toNativeModifiers(keyModifiers))))
         return true;
-    }
     qWarning("QxtGlobalShortcut failed to register: \"%s\"", portableText(qtKey, keyModifiers).constData());
     return false;
 }
@@ -82,33 +82,47 @@ bool QxtGlobalShortcutPrivate::applyNativeKey(const QKeySequence &shortcut, quin
 {
     if (nativeKey == 0)
         return false;
+    // Of the sequence only the modifiers count; shortcut() keeps the key of
+    // an earlier sequence.
     qint32 ignoredKey = 0;
-    nativeKeyCode = nativeKey;
     splitSequence(shortcut, &ignoredKey, &keyModifiers);
-    const quint32 nativeFlags = toNativeModifiers(keyModifiers);
-    const bool registered = nativeRegister(nativeKey, nativeFlags);
-    if (registered) {
-        shortcutTable.insert(Combination(nativeKey, nativeFlags), &pub());
-    } else {
-        // A refused combination belongs to someone else: naming this object
-        // for it would take the presses away from the object that holds it.
-        qWarning("QxtGlobalShortcut failed to register 1");
-    }
-    return registered;
+    nativeKeyCode = nativeKey;
+    if (registerCombination(Combination(nativeKey, toNativeModifiers(keyModifiers))))
+        return true;
+    qWarning("QxtGlobalShortcut failed to register 1");
+    return false;
+}
+
+bool QxtGlobalShortcutPrivate::registerCombination(const Combination &wanted)
+{
+    combination = wanted;
+    hasCombination = true;
+    if (!nativeRegister(wanted.first, wanted.second))
+        return false;
+    shortcutTable.insert(wanted, &pub());
+    return true;
+}
+
+bool QxtGlobalShortcutPrivate::releaseCombination()
+{
+    if (!hasCombination)
+        return false;
+    hasCombination = false;
+    // A refused combination belongs to someone else: it is neither given
+    // back nor taken out of the table.
+    if (shortcutTable.value(combination) != &pub())
+        return false;
+    // Whatever the system answers, this object no longer stands for it.
+    shortcutTable.remove(combination);
+    return nativeUnregister(combination.first, combination.second);
 }
 
 bool QxtGlobalShortcutPrivate::releaseSequence()
 {
-    const quint32 nativeKey = toNativeKeyCode(Qt::Key(qtKey));
-    const quint32 nativeFlags = toNativeModifiers(keyModifiers);
-    const Combination combination(nativeKey, nativeFlags);
-    bool released = false;
-    if (shortcutTable.value(combination) == &pub() && nativeUnregister(nativeKey, nativeFlags)) {
-        shortcutTable.remove(combination);
-        released = true;
-    } else {
+    const bool asked = hasCombination;
+    const bool released = releaseCombination();
+    if (asked && !released && qtKey != 0)
         qWarning("QxtGlobalShortcut failed to unregister: \"%s\"", portableText(qtKey, keyModifiers).constData());
-    }
     qtKey = 0;
     keyModifiers = Qt::NoModifier;
     return released;
@@ -116,48 +130,18 @@ bool QxtGlobalShortcutPrivate::releaseSequence()
 
 void QxtGlobalShortcutPrivate::releaseNativeKey()
 {
-    const Combination combination(nativeKeyCode, toNativeModifiers(keyModifiers));
-    // Only what this object holds: a refused combination is someone else's.
-    if (shortcutTable.value(combination) == &pub()) {
-        nativeUnregister(combination.first, combination.second);
-        shortcutTable.remove(combination);
+    releaseCombination();
+    // After a refused sequence (the window's keypad toggle) shortcut() goes
+    // on showing that sequence; only a native key clears what it showed.
+    if (nativeKeyCode != 0) {
+        qtKey = 0;
+        keyModifiers = Qt::NoModifier;
+        nativeKeyCode = 0;
     }
-    qtKey = 0;
-    keyModifiers = Qt::NoModifier;
-    nativeKeyCode = 0;
 }
 
-void QxtGlobalShortcutPrivate::releaseAll()
+bool QxtGlobalShortcutPrivate::nativeEventFilter(const QByteArray &eventType, void *message, long *)
 {
-    const quint32 nativeKey = nativeKeyCode;
-    const quint32 nativeFlags = toNativeModifiers(keyModifiers);
-    if (qtKey != 0)
-        releaseSequence();
-    if (nativeKey != 0) {
-        const Combination combination(nativeKey, nativeFlags);
-        if (shortcutTable.value(combination) == &pub()) {
-            nativeUnregister(nativeKey, nativeFlags);
-            shortcutTable.remove(combination);
-        }
-    }
-    // A sequence whose key was forgotten by a later native-key release is
-    // still registered under this object: give it back to the system too.
-    for (auto it = shortcutTable.begin(); it != shortcutTable.end();) {
-        if (it.value() == &pub()) {
-            nativeUnregister(it.key().first, it.key().second);
-            it = shortcutTable.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    qtKey = 0;
-    nativeKeyCode = 0;
-    keyModifiers = Qt::NoModifier;
-}
-
-bool QxtGlobalShortcutPrivate::nativeEventFilter(const QByteArray &eventType, void *message, long *result)
-{
-    Q_UNUSED(result)
     quint32 nativeKey = 0;
     quint32 nativeFlags = 0;
     if (NativeHotkeys::instance()->readPress(eventType, message, &nativeKey, &nativeFlags))
@@ -175,46 +159,47 @@ void QxtGlobalShortcutPrivate::dispatchHotkey(quint32 nativeKey, quint32 nativeF
 
 quint32 QxtGlobalShortcutPrivate::toNativeKeyCode(Qt::Key key)
 {
+    using namespace VirtualKey;
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return quint32(key);
+        return Digit0 + quint32(key - Qt::Key_0);
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return quint32(key);
+        return LetterA + quint32(key - Qt::Key_A);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 0x70 + quint32(key - Qt::Key_F1);
+        return F1 + quint32(key - Qt::Key_F1);
 
     switch (key) {
-    case Qt::Key_Space: return 0x20;         // VK_SPACE
-    case Qt::Key_Asterisk: return 0x6A;      // VK_MULTIPLY
-    case Qt::Key_Plus: return 0x6B;          // VK_ADD
-    case Qt::Key_Comma: return 0x6C;         // VK_SEPARATOR
-    case Qt::Key_Minus: return 0x6D;         // VK_SUBTRACT
-    case Qt::Key_Slash: return 0x6F;         // VK_DIVIDE
-    case Qt::Key_Escape: return 0x1B;        // VK_ESCAPE
+    case Qt::Key_Space: return Space;
+    case Qt::Key_Asterisk: return Multiply;
+    case Qt::Key_Plus: return Add;
+    case Qt::Key_Comma: return Separator;
+    case Qt::Key_Minus: return Subtract;
+    case Qt::Key_Slash: return Divide;
+    case Qt::Key_Escape: return Escape;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 0x09;       // VK_TAB
-    case Qt::Key_Backspace: return 0x08;     // VK_BACK
+    case Qt::Key_Backtab: return Tab;
+    case Qt::Key_Backspace: return Backspace;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;         // VK_RETURN
-    case Qt::Key_Insert: return 0x2D;        // VK_INSERT
-    case Qt::Key_Delete: return 0x2E;        // VK_DELETE
-    case Qt::Key_Pause: return 0x13;         // VK_PAUSE
-    case Qt::Key_Print: return 0x2A;         // VK_PRINT
-    case Qt::Key_Clear: return 0x0C;         // VK_CLEAR
-    case Qt::Key_Home: return 0x24;          // VK_HOME
-    case Qt::Key_End: return 0x23;           // VK_END
-    case Qt::Key_Left: return 0x25;          // VK_LEFT
-    case Qt::Key_Up: return 0x26;            // VK_UP
-    case Qt::Key_Right: return 0x27;         // VK_RIGHT
-    case Qt::Key_Down: return 0x28;          // VK_DOWN
-    case Qt::Key_PageUp: return 0x21;        // VK_PRIOR
-    case Qt::Key_PageDown: return 0x22;      // VK_NEXT
-    case Qt::Key_VolumeDown: return 0xAE;    // VK_VOLUME_DOWN
-    case Qt::Key_VolumeMute: return 0xAD;    // VK_VOLUME_MUTE
-    case Qt::Key_VolumeUp: return 0xAF;      // VK_VOLUME_UP
-    case Qt::Key_MediaPlay: return 0xB3;     // VK_MEDIA_PLAY_PAUSE
-    case Qt::Key_MediaStop: return 0xB2;     // VK_MEDIA_STOP
-    case Qt::Key_MediaPrevious: return 0xB1; // VK_MEDIA_PREV_TRACK
-    case Qt::Key_MediaNext: return 0xB0;     // VK_MEDIA_NEXT_TRACK
+    case Qt::Key_Enter: return Return;
+    case Qt::Key_Insert: return Insert;
+    case Qt::Key_Delete: return Delete;
+    case Qt::Key_Pause: return Pause;
+    case Qt::Key_Print: return Print;
+    case Qt::Key_Clear: return Clear;
+    case Qt::Key_Home: return Home;
+    case Qt::Key_End: return End;
+    case Qt::Key_Left: return Left;
+    case Qt::Key_Up: return Up;
+    case Qt::Key_Right: return Right;
+    case Qt::Key_Down: return Down;
+    case Qt::Key_PageUp: return PageUp;
+    case Qt::Key_PageDown: return PageDown;
+    case Qt::Key_VolumeDown: return VolumeDown;
+    case Qt::Key_VolumeMute: return VolumeMute;
+    case Qt::Key_VolumeUp: return VolumeUp;
+    case Qt::Key_MediaPlay: return MediaPlay;
+    case Qt::Key_MediaStop: return MediaStop;
+    case Qt::Key_MediaPrevious: return MediaPrevious;
+    case Qt::Key_MediaNext: return MediaNext;
     default: return 0;
     }
 }
@@ -223,13 +208,13 @@ quint32 QxtGlobalShortcutPrivate::toNativeModifiers(Qt::KeyboardModifiers modifi
 {
     quint32 flags = 0;
     if (modifiers & Qt::ShiftModifier)
-        flags |= 0x0004; // MOD_SHIFT
+        flags |= HotkeyFlag::Shift;
     if (modifiers & Qt::ControlModifier)
-        flags |= 0x0002; // MOD_CONTROL
+        flags |= HotkeyFlag::Control;
     if (modifiers & Qt::AltModifier)
-        flags |= 0x0001; // MOD_ALT
+        flags |= HotkeyFlag::Alt;
     if (modifiers & Qt::MetaModifier)
-        flags |= 0x0008; // MOD_WIN
+        flags |= HotkeyFlag::Win;
     return flags;
 }
 

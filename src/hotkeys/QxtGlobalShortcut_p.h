@@ -15,25 +15,34 @@ class QxtGlobalShortcutPrivate : public QxtPrivate<QxtGlobalShortcut>,
                                  public QAbstractNativeEventFilter
 {
 public:
+    // (native key, native flags): a virtual-key code and MOD_* flags.
+    using Combination = QPair<quint32, quint32>;
+
     QxtGlobalShortcutPrivate();
     ~QxtGlobalShortcutPrivate() override;
 
     bool enabled = true;
+    // What shortcut() reports: the key of the last sequence and the modifiers
+    // of the last call of either form.
     qint32 qtKey = 0;
+    // Not 0 while the combination came from the native-key form.
     quint32 nativeKeyCode = 0;
     Qt::KeyboardModifiers keyModifiers;
 
+    // The one combination this object asked the system for, whichever form
+    // computed it, accepted or refused; every release gives back this one.
+    Combination combination;
+    bool hasCombination = false;
+
     bool applySequence(const QKeySequence &shortcut);
     bool applyNativeKey(const QKeySequence &shortcut, quint32 nativeKey);
+    // Both give back the one combination; they differ in what they report
+    // and in what shortcut() shows afterwards.
     bool releaseSequence();
     void releaseNativeKey();
-    // Everything this object holds, as it goes away.
-    void releaseAll();
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 
-    // (native key, native flags): one owner per registered combination.
-    using Combination = QPair<quint32, quint32>;
     static QHash<Combination, QxtGlobalShortcut *> shortcutTable;
     // Private parts alive; the native event filter is installed while above 0.
     static int filterUsers;
@@ -49,5 +58,8 @@ public:
     static bool nativeUnregister(quint32 nativeKey, quint32 nativeFlags);
 
 private:
+    bool registerCombination(const Combination &wanted);
+    bool releaseCombination();
+
     Q_DISABLE_COPY(QxtGlobalShortcutPrivate)
 };

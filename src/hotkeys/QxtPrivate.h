@@ -11,8 +11,6 @@ public:
 
 protected:
     Public &pub() { return *publicObject; }
-    const Public &pub() const { return *publicObject; }
-    Public *pubPointer() const { return publicObject; }
 
 private:
     Public *publicObject = nullptr;

@@ -3,6 +3,7 @@
 #include "store/ConfigDocument.h"
 #include "system/Log.h"
 #include "store/QtXMLHelper.h"
+#include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "keys/TargetText.h"
 
@@ -48,7 +49,6 @@ QString droppedText(const QMimeData *data)
 }
 
 constexpr int kDragStartDistance = 20;
-constexpr unsigned int kKeypadNativeBase = 96; // VK_NUMPAD0
 } // namespace
 
 PushButton::PushButton(bool isKeypad, int number, QWidget *parent)
@@ -336,7 +336,7 @@ void PushButton::updateShortcutScript()
         const bool ok = globalShortcut->setShortcut(sequence);
         LOG_INFO("main -- %s -- %d", qUtf8Printable(text), ok ? 1 : 0);
     } else {
-        const bool ok = globalShortcut->setShortcut(sequence, kKeypadNativeBase + unsigned(number));
+        const bool ok = globalShortcut->setShortcut(sequence, VirtualKey::keypadKey(number));
         LOG_INFO("keypad -- %s -- %d", qUtf8Printable(text), ok ? 1 : 0);
     }
 }

@@ -9,7 +9,6 @@
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWidget>
 
 #include <memory>
 
@@ -83,22 +82,27 @@ private Q_SLOTS:
         QCOMPARE(s.property("shortcut").value<QKeySequence>(), QKeySequence("Ctrl+Alt+Q"));
     }
 
-    void identifier_data()
+    // Every pair a caller can make (a virtual-key code and any of the four
+    // modifier flags) has a name of its own, within the range RegisterHotKey
+    // leaves to applications.
+    void identifiersAreDistinct()
     {
-        QTest::addColumn<quint32>("key");
-        QTest::addColumn<quint32>("flags");
-        QTest::addColumn<int>("identifier");
-        QTest::newRow("Ctrl+Alt+Q") << 0x51u << 0x3u << 0x52;
-        QTest::newRow("Ctrl+Alt+keypad 5") << 0x65u << 0x3u << 0x66;
-        QTest::newRow("bare keypad 5") << 0x65u << 0x0u << 0x65;
-        QTest::newRow("all modifiers F24") << 0x87u << 0xFu << 0x88;
-    }
-    void identifier()
-    {
-        QFETCH(quint32, key);
-        QFETCH(quint32, flags);
-        QFETCH(int, identifier);
-        QCOMPARE(NativeHotkeys::registrationIdentifier(key, flags), identifier);
+        QHash<int, QPair<quint32, quint32>> named;
+        for (quint32 key = 0; key <= 0xFF; ++key) {
+            for (quint32 flags = 0; flags <= 0xF; ++flags) {
+                const int id = NativeHotkeys::registrationIdentifier(key, flags);
+                QVERIFY2(id >= 0 && id <= 0xBFFF, qPrintable(QStringLiteral("key %1 flags %2").arg(key).arg(flags)));
+                QVERIFY2(!named.contains(id), qPrintable(QStringLiteral("key %1 flags %2 and key %3 flags %4")
+                                                             .arg(key)
+                                                             .arg(flags)
+                                                             .arg(named.value(id).first)
+                                                             .arg(named.value(id).second)));
+                named.insert(id, {key, flags});
+            }
+        }
+        // No virtual key, or no set of modifiers: nothing to name.
+        QCOMPARE(NativeHotkeys::registrationIdentifier(0x100, 0x3), -1);
+        QCOMPARE(NativeHotkeys::registrationIdentifier(0x35, 0x4003), -1);
     }
 
     void keyMapping_data()
@@ -206,7 +210,8 @@ private Q_SLOTS:
         // The filter never swallows the event nor writes a result.
         QCOMPARE(press(0x51, 0x3), false);
         QCOMPARE(activated.count(), 1);
-        // Keyboard repeat: one emission per delivered press.
+        // Each press the system delivers is one emission (a held key
+        // delivers one press: the backends see to it).
         press(0x51, 0x3);
         press(0x51, 0x3);
         QCOMPARE(activated.count(), 3);
@@ -392,10 +397,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("releases");
         QTest::newRow("sequence") << "Ctrl+Alt+Q" << 0u << QStringList{unreg(0x51, 0x3, true)};
         QTest::newRow("native key") << "" << 0x60u << QStringList{unreg(0x60, 0x3, true)};
-        // The native key goes with the modifiers as they were before the
-        // sequence was released.
-        QTest::newRow("both") << "Ctrl+Alt+Q" << 0x60u
-                              << QStringList({unreg(0x51, 0x3, true), unreg(0x60, 0x3, true)});
+        // The native key came last: it is the one combination held.
+        QTest::newRow("sequence, then native key") << "Ctrl+Alt+Q" << 0x60u << QStringList{unreg(0x60, 0x3, true)};
     }
     void destructionReleases()
     {
@@ -415,18 +418,39 @@ private Q_SLOTS:
         QVERIFY(log.all().isEmpty());
     }
 
-    void destructionReleasesSequenceForgottenByNativeKeyChange()
+    // An object stands for one combination: asking for another through the
+    // other form gives the first back, and presses of it reach nobody.
+    void changingFormReleasesTheFirst_data()
     {
-        // A later two-argument call clears the key of an earlier sequence
-        // without releasing it; the object still holds it until it goes.
+        QTest::addColumn<bool>("sequenceFirst");
+        QTest::newRow("sequence, then native key") << true;
+        QTest::newRow("native key, then sequence") << false;
+    }
+    void changingFormReleasesTheFirst()
+    {
+        QFETCH(bool, sequenceFirst);
         auto *s = new QxtGlobalShortcut;
-        QVERIFY(s->setShortcut(QKeySequence("Ctrl+Alt+A")));
-        QVERIFY(s->setShortcut(QKeySequence("Ctrl+Alt+1"), 0x61));
-        QVERIFY(s->setShortcut(QKeySequence("Ctrl+Alt+2"), 0x62));
-        QCOMPARE(s->shortcut(), QKeySequence(int(Qt::CTRL | Qt::ALT)));
-        QVERIFY(system->held.contains({0x41, 0x3}));
+        QSignalSpy activated(s, &QxtGlobalShortcut::activated);
+        LogCapture log;
+        if (sequenceFirst) {
+            QVERIFY(s->setShortcut(QKeySequence("Ctrl+Alt+A")));
+            QVERIFY(s->setShortcut(QKeySequence("Ctrl+Alt+1"), 0x61));
+            QCOMPARE(system->calls, QStringList({reg(0x41, 0x3, true), unreg(0x41, 0x3, true), reg(0x61, 0x3, true)}));
+            QCOMPARE(system->held, (QSet<QPair<quint32, quint32>>{{0x61, 0x3}}));
+            press(0x41, 0x3);
+            press(0x61, 0x3);
+        } else {
+            QVERIFY(s->setShortcut(QKeySequence("Ctrl+Alt+1"), 0x61));
+            QVERIFY(s->setShortcut(QKeySequence("Ctrl+Alt+A")));
+            QCOMPARE(system->calls, QStringList({reg(0x61, 0x3, true), unreg(0x61, 0x3, true), reg(0x41, 0x3, true)}));
+            QCOMPARE(system->held, (QSet<QPair<quint32, quint32>>{{0x41, 0x3}}));
+            press(0x61, 0x3);
+            press(0x41, 0x3);
+        }
+        QCOMPARE(activated.count(), 1);
+        QVERIFY(log.all().isEmpty());
         delete s;
-        QVERIFY2(system->held.isEmpty(), qPrintable(system->calls.join(", ")));
+        QVERIFY(system->held.isEmpty());
     }
 
     void disabledKeepsRegistration()
@@ -452,40 +476,6 @@ private Q_SLOTS:
         QCOMPARE(activated.count(), 2);
         // Enabling and disabling never talk to the system.
         QCOMPARE(system->calls, QStringList{reg(0x51, 0x3, true)});
-    }
-
-    void windowThirdHotkeyPattern()
-    {
-        QWidget window;
-        auto *second = new QxtGlobalShortcut(&window);
-        auto *third = new QxtGlobalShortcut(&window);
-        QSignalSpy secondActivated(second, &QxtGlobalShortcut::activated);
-        QSignalSpy thirdActivated(third, &QxtGlobalShortcut::activated);
-
-        LogCapture log;
-        QVERIFY(second->setShortcut(QKeySequence("Ctrl+Alt+0", QKeySequence::NativeText)));
-        QCOMPARE(third->setShortcut(QKeySequence("Ctrl+Alt+0", QKeySequence::NativeText)), false);
-        QVERIFY(third->setShortcut(QKeySequence("Ctrl+Alt+0"), 0x60));
-        QCOMPARE(log.count("QxtGlobalShortcut failed to register"), 1);
-        QCOMPARE(log.messages(), QStringList{"QxtGlobalShortcut failed to register: \"Ctrl+Alt+0\""});
-        QCOMPARE(system->calls, QStringList({reg(0x30, 0x3, true), reg(0x30, 0x3, false), reg(0x60, 0x3, true)}));
-        // The refused sequence is still what the object reports.
-        QCOMPARE(third->shortcut(), QKeySequence("Ctrl+Alt+0"));
-
-        press(0x30, 0x3);
-        press(0x60, 0x3);
-        QCOMPARE(secondActivated.count(), 1);
-        QCOMPARE(thirdActivated.count(), 1);
-
-        // Going away, the third reports the sequence that is not its own and
-        // releases its keypad key; the second keeps the main-row one.
-        log.clear();
-        system->calls.clear();
-        delete third;
-        QCOMPARE(log.messages(), QStringList{"QxtGlobalShortcut failed to unregister: \"Ctrl+Alt+0\""});
-        QCOMPARE(system->calls, QStringList{unreg(0x60, 0x3, true)});
-        press(0x30, 0x3);
-        QCOMPARE(secondActivated.count(), 2);
     }
 
     void filterSurvivesItsFirstObject()

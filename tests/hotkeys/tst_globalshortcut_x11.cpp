@@ -1,5 +1,8 @@
 #include "LogCapture.h"
+#include "RecordingShell.h"
+#include "app/Widget.h"
 #include "hotkeys/QxtGlobalShortcut.h"
+#include "store/ConfigDocument.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -7,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <QX11Info>
@@ -14,6 +18,10 @@
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
+// The XKB header names a field "explicit", a keyword of C++.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +33,11 @@ namespace {
 void xdotool(const QString &keys)
 {
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}), 0);
+}
+
+void xdotoolHold(const QString &direction, const QString &keys)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {direction, keys}), 0);
 }
 
 // The lock states as the server's keyboard indicators show them.
@@ -79,6 +92,106 @@ public:
 
 private:
     uint8_t xkbFirstEvent = 0;
+};
+
+// Counts the presses of one key that reach this program, auto-repeated
+// ones included: while a grab of ours is active they all come here.
+class PressCounter : public QAbstractNativeEventFilter
+{
+public:
+    explicit PressCounter(xcb_keycode_t keycode) : keycode(keycode)
+    {
+        QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+    }
+    ~PressCounter() override { QAbstractEventDispatcher::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &, void *message, long *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) == XCB_KEY_PRESS
+            && reinterpret_cast<const xcb_key_press_event_t *>(event)->detail == keycode)
+            ++presses;
+        return false;
+    }
+
+    int presses = 0;
+
+private:
+    xcb_keycode_t keycode;
+};
+
+// The keycode that carries a keysym on this server's keyboard; 0 when none.
+xcb_keycode_t keycodeOf(xcb_keysym_t keysym)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    if (!mapping)
+        return 0;
+    xcb_keycode_t keycode = 0;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
+    for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(mapping); ++i) {
+        if (syms[i] == keysym) {
+            keycode = xcb_keycode_t(setup->min_keycode + i / mapping->keysyms_per_keycode);
+            break;
+        }
+    }
+    std::free(mapping);
+    return keycode;
+}
+
+// The server repeats held keys quickly while it lives, and as before after.
+class FastAutoRepeat
+{
+public:
+    FastAutoRepeat()
+    {
+        QProcess xset;
+        xset.start(QStringLiteral("xset"), {QStringLiteral("q")});
+        xset.waitForFinished(10000);
+        const QRegularExpression rate(QStringLiteral("auto repeat delay:\\s+(\\d+)\\s+repeat rate:\\s+(\\d+)"));
+        const QRegularExpressionMatch m = rate.match(QString::fromLocal8Bit(xset.readAllStandardOutput()));
+        if (m.hasMatch()) {
+            delay = m.captured(1);
+            perSecond = m.captured(2);
+        }
+        QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("on")});
+        QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("100"),
+                                                   QStringLiteral("50")});
+    }
+    ~FastAutoRepeat()
+    {
+        QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate"), delay, perSecond});
+    }
+
+private:
+    QString delay = QStringLiteral("660");
+    QString perSecond = QStringLiteral("25");
+};
+
+// XKB's detectable auto-repeat on this program's connection while it lives:
+// a held key then repeats as presses alone, with no release in between.
+class DetectableAutoRepeat
+{
+public:
+    DetectableAutoRepeat() { enabled = set(XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT); }
+    ~DetectableAutoRepeat() { set(0); }
+
+    bool enabled = false;
+
+private:
+    static bool set(uint32_t value)
+    {
+        xcb_connection_t *c = QX11Info::connection();
+        const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        xcb_xkb_per_client_flags_reply_t *reply = xcb_xkb_per_client_flags_reply(
+            c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, value, 0, 0, 0), nullptr);
+        const bool done = reply && (reply->value & flag) == value;
+        std::free(reply);
+        return done;
+    }
 };
 
 // A focused window of this program: what reaches it was not taken by a grab.
@@ -152,6 +265,8 @@ private:
     // pressed before them has been delivered.
     std::unique_ptr<QxtGlobalShortcut> sentinel;
     std::unique_ptr<QSignalSpy> sentinelSpy;
+    // What the window's quit would have ended the process with.
+    QList<int> exits;
 
     void flushPresses()
     {
@@ -188,6 +303,7 @@ private Q_SLOTS:
         sentinel.reset(new QxtGlobalShortcut);
         QVERIFY(sentinel->setShortcut(QKeySequence("Ctrl+Alt+Shift+F9")));
         sentinelSpy.reset(new QSignalSpy(sentinel.get(), &QxtGlobalShortcut::activated));
+        Widget::exitFunction() = [this](int status) { exits << status; };
     }
     void cleanupTestCase()
     {
@@ -221,6 +337,52 @@ private Q_SLOTS:
         xdotool(QStringLiteral("ctrl+alt+shift+5"));
         flushPresses();
         QCOMPARE(activated.count(), 3);
+    }
+
+    // The server repeats a held key; a launcher starts one program per press.
+    void heldCombinationActivatesOnce_data()
+    {
+        QTest::addColumn<QKeySequence>("sequence");
+        QTest::addColumn<uint>("nativeKey");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<uint>("keysym");
+        QTest::addColumn<bool>("detectable");
+        // The server's own way: a release and a press at the same time.
+        QTest::newRow("main row") << QKeySequence("Ctrl+Alt+5") << 0u << "ctrl+alt+5" << uint(XK_5) << false;
+        QTest::newRow("keypad") << QKeySequence("Ctrl+Alt+5") << 0x65u << "ctrl+alt+KP_5" << uint(XK_KP_5) << false;
+        // Presses without a release in between.
+        QTest::newRow("main row, detectable auto-repeat")
+            << QKeySequence("Ctrl+Alt+5") << 0u << "ctrl+alt+5" << uint(XK_5) << true;
+    }
+    void heldCombinationActivatesOnce()
+    {
+        QFETCH(QKeySequence, sequence);
+        QFETCH(uint, nativeKey);
+        QFETCH(QString, keys);
+        QFETCH(uint, keysym);
+        QFETCH(bool, detectable);
+        if (nativeKey)
+            setLock(QStringLiteral("Num Lock"), QStringLiteral("Num_Lock"), true);
+        FastAutoRepeat fastRepeat;
+        std::unique_ptr<DetectableAutoRepeat> detectableRepeat;
+        if (detectable) {
+            detectableRepeat.reset(new DetectableAutoRepeat);
+            QVERIFY(detectableRepeat->enabled);
+        }
+        QxtGlobalShortcut shortcut;
+        QSignalSpy activated(&shortcut, &QxtGlobalShortcut::activated);
+        QVERIFY(nativeKey ? shortcut.setShortcut(sequence, nativeKey) : shortcut.setShortcut(sequence));
+        PressCounter presses(keycodeOf(keysym));
+
+        for (int hold = 1; hold <= 2; ++hold) {
+            const int before = presses.presses;
+            xdotoolHold(QStringLiteral("keydown"), keys);
+            // Held until the server has repeated it a few times.
+            QTRY_VERIFY(presses.presses >= before + 5);
+            xdotoolHold(QStringLiteral("keyup"), keys);
+            flushPresses();
+            QCOMPARE(activated.count(), hold);
+        }
     }
 
     void lockStatesDoNotMatter_data()
@@ -277,25 +439,50 @@ private Q_SLOTS:
         QCOMPARE(keypadActivated.count(), 1);
     }
 
+    // The window's own hotkeys, registered by the real window: both zeros
+    // toggle it, Ctrl+Alt+Q quits, and holding any of them acts once.
     void windowHotkeys()
     {
-        // The window's pattern: the keypad's 0 beside the main row's 0.
-        QWidget window;
-        auto *toggle = new QxtGlobalShortcut(&window);
-        auto *keypadToggle = new QxtGlobalShortcut(&window);
-        QSignalSpy toggled(toggle, &QxtGlobalShortcut::activated);
-        QSignalSpy keypadToggled(keypadToggle, &QxtGlobalShortcut::activated);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/xdg-config")));
+        setConfigFilePathOverride(dir.path() + QStringLiteral("/config"));
+        writeDefaultConfig();
+        RecordingShell shell;
+        exits.clear();
+
         LogCapture log;
-        QVERIFY(toggle->setShortcut(QKeySequence("Ctrl+Alt+0")));
-        QCOMPARE(keypadToggle->setShortcut(QKeySequence("Ctrl+Alt+0")), false);
-        QVERIFY(keypadToggle->setShortcut(QKeySequence("Ctrl+Alt+0"), 0x60));
-        QCOMPARE(log.count(QStringLiteral("QxtGlobalShortcut failed to register")), 1);
+        Widget w;
+        QCOMPARE(log.count(QStringLiteral("QxtGlobalShortcut failed")), 1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        int activations = 0;
+        for (QxtGlobalShortcut *hotkey : w.findChildren<QxtGlobalShortcut *>(QString(), Qt::FindDirectChildrenOnly))
+            connect(hotkey, &QxtGlobalShortcut::activated, &w, [&activations] { ++activations; });
 
         xdotool(QStringLiteral("ctrl+alt+KP_Insert"));
-        QTRY_COMPARE(keypadToggled.count(), 1);
+        QTRY_VERIFY(!w.isVisible());
         xdotool(QStringLiteral("ctrl+alt+0"));
-        QTRY_COMPARE(toggled.count(), 1);
-        QCOMPARE(keypadToggled.count(), 1);
+        QTRY_VERIFY(w.isVisible());
+        QCOMPARE(activations, 2);
+
+        FastAutoRepeat fastRepeat;
+        const QList<QPair<QString, xcb_keysym_t>> held{{QStringLiteral("ctrl+alt+0"), XK_0},
+                                                        {QStringLiteral("ctrl+alt+KP_Insert"), XK_KP_Insert},
+                                                        {QStringLiteral("ctrl+alt+q"), XK_q}};
+        for (const auto &combination : held) {
+            PressCounter presses(keycodeOf(combination.second));
+            const int before = activations;
+            xdotoolHold(QStringLiteral("keydown"), combination.first);
+            QTRY_VERIFY(presses.presses >= 5);
+            xdotoolHold(QStringLiteral("keyup"), combination.first);
+            flushPresses();
+            QCOMPARE(activations, before + 1);
+        }
+        QCOMPARE(exits, QList<int>{0});
+        // Two activations by the held zeros: shown again.
+        QVERIFY(w.isVisible());
+        setConfigFilePathOverride(QString());
     }
 
     void secondProgramIsRefused()
@@ -342,21 +529,7 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        xcb_connection_t *c = QX11Info::connection();
-        xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
-            c, xcb_get_keyboard_mapping(c, xcb_get_setup(c)->min_keycode,
-                                        uint8_t(xcb_get_setup(c)->max_keycode - xcb_get_setup(c)->min_keycode + 1)),
-            nullptr);
-        QVERIFY(mapping);
-        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
-        int keycode = 0;
-        for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(mapping); ++i) {
-            if (syms[i] == XK_8) {
-                keycode = xcb_get_setup(c)->min_keycode + i / mapping->keysyms_per_keycode;
-                break;
-            }
-        }
-        std::free(mapping);
+        const int keycode = keycodeOf(XK_8);
         QVERIFY(keycode != 0);
         const int capsVariant = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK;
         Holder other({QStringLiteral("xgrab"), QString::number(keycode), QString::number(capsVariant)});

@@ -65,7 +65,7 @@ private Q_SLOTS:
         setOrUnset("DISPLAY", display);
         setOrUnset("QT_QPA_PLATFORM", platform);
 
-        preparePlatformEnvironment();
+        PlatformEnvironment::instance()->prepare();
 
         const QString actual = qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
                                    ? qEnvironmentVariable("QT_QPA_PLATFORM")
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         setOrUnset("QT_XCB_GL_INTEGRATION", integration);
 
-        preparePlatformEnvironment();
+        PlatformEnvironment::instance()->prepare();
 
         QCOMPARE(qEnvironmentVariable("QT_XCB_GL_INTEGRATION"), expected);
     }
