@@ -23,3 +23,9 @@ int NativeHotkeys::registrationIdentifier(quint32 nativeKey, quint32 nativeFlags
 {
     return int(nativeKey ^ nativeFlags);
 }
+
+QString NativeHotkeys::reportedTrigger(quint32 nativeKey) const
+{
+    Q_UNUSED(nativeKey)
+    return QString();
+}

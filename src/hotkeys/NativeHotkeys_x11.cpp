@@ -1,4 +1,5 @@
 #include "hotkeys/NativeHotkeys.h"
+#include "hotkeys/NativeHotkeys_x11.h"
 
 #include "system/Log.h"
 
@@ -385,7 +386,7 @@ bool XcbNativeHotkeys::readPress(const QByteArray &eventType, void *message, qui
     return false;
 }
 
-NativeHotkeys *NativeHotkeys::createPlatform()
+NativeHotkeys *createX11NativeHotkeys()
 {
     return new XcbNativeHotkeys;
 }

@@ -1,0 +1,104 @@
+#include "hotkeys/DesktopHotkeys_xdg.h"
+
+#include "hotkeys/NativeHotkeys_x11.h"
+#include "hotkeys/PortalHotkeys_xdg.h"
+#include "system/Log.h"
+#include "system/UserNotice.h"
+
+DesktopHotkeys::DesktopHotkeys(NativeHotkeys *x11, const HotkeyBackendChoice::Environment &environment,
+                               const QString &desktop, QObject *parent)
+    : QObject(parent), x11(x11), environment(environment), desktop(desktop)
+{
+    if (!environment.forced.isEmpty() && !HotkeyBackendChoice::isKnownForcedValue(environment.forced)) {
+        LOG_ERROR("PELLORA_HOTKEYS=%s names no hotkey backend (x11 or portal): ignored",
+                  qUtf8Printable(environment.forced));
+    }
+    chosen = HotkeyBackendChoice::choose(environment).backend;
+    switch (chosen) {
+    case HotkeyBackendChoice::Backend::X11:
+        current = this->x11.get();
+        break;
+    case HotkeyBackendChoice::Backend::Portal:
+        usePortal();
+        break;
+    case HotkeyBackendChoice::Backend::AskPortal:
+        PortalHotkeys::askVersion(this, [this](uint version) { portalAnswered(version); });
+        break;
+    }
+}
+
+DesktopHotkeys::~DesktopHotkeys() = default;
+
+void DesktopHotkeys::usePortal()
+{
+    LOG_INFO("global hotkeys through the desktop portal");
+    portal.reset(new PortalHotkeys(desktop));
+    current = portal.get();
+}
+
+void DesktopHotkeys::portalAnswered(uint version)
+{
+    environment.portal =
+        version > 0 ? HotkeyBackendChoice::PortalOffer::Offered : HotkeyBackendChoice::PortalOffer::Absent;
+    const HotkeyBackendChoice choice = HotkeyBackendChoice::choose(environment);
+    chosen = choice.backend;
+    if (chosen == HotkeyBackendChoice::Backend::Portal) {
+        usePortal();
+    } else {
+        current = x11.get();
+        if (choice.tellUser) {
+            LOG_INFO("Wayland session without the desktop's global shortcuts portal: X11 key grabs");
+            UserNotice::post(QStringLiteral("Pellora"),
+                             QStringLiteral("此桌面不提供全局快捷键服务：热键只在 X11 窗口获得焦点时有效。"));
+        }
+    }
+    // What was registered meanwhile goes to the backend chosen. Its answer
+    // can no longer reach the caller: a refusal is logged instead.
+    for (const Combination &combination : qAsConst(waiting)) {
+        if (!current->registerHotkey(combination.first, combination.second)) {
+            LOG_ERROR("hotkey 0x%x with flags 0x%x is held by another program", combination.first,
+                      combination.second);
+        }
+    }
+    waiting.clear();
+}
+
+bool DesktopHotkeys::registerHotkey(quint32 nativeKey, quint32 nativeFlags)
+{
+    if (!current) {
+        const Combination combination(nativeKey, nativeFlags);
+        if (waiting.contains(combination))
+            return false;
+        waiting.insert(combination);
+        return true;
+    }
+    return current->registerHotkey(nativeKey, nativeFlags);
+}
+
+bool DesktopHotkeys::unregisterHotkey(quint32 nativeKey, quint32 nativeFlags)
+{
+    if (!current)
+        return waiting.remove(Combination(nativeKey, nativeFlags));
+    return current->unregisterHotkey(nativeKey, nativeFlags);
+}
+
+bool DesktopHotkeys::readPress(const QByteArray &eventType, void *message, quint32 *nativeKey,
+                               quint32 *nativeFlags)
+{
+    // The portal's presses come over the bus; X11's reader also follows the
+    // keyboard's mapping, so it sees every event while it is the one in use.
+    if (current != x11.get())
+        return false;
+    return x11->readPress(eventType, message, nativeKey, nativeFlags);
+}
+
+QString DesktopHotkeys::reportedTrigger(quint32 nativeKey) const
+{
+    return current ? current->reportedTrigger(nativeKey) : QString();
+}
+
+NativeHotkeys *NativeHotkeys::createPlatform()
+{
+    return new DesktopHotkeys(createX11NativeHotkeys(), HotkeyBackendChoice::Environment::fromProcess(),
+                              qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
