@@ -45,10 +45,10 @@ QString pathText(const QVariant &value)
 
 } // namespace
 
-const QString PortalHotkeys::sessionToken = QStringLiteral("pellora");
+const QString PortalHotkeys::defaultSessionToken = QStringLiteral("pellora");
 
-PortalHotkeys::PortalHotkeys(const QString &desktop, QObject *parent)
-    : QObject(parent), desktop(desktop)
+PortalHotkeys::PortalHotkeys(const QString &desktop, const QString &sessionToken, QObject *parent)
+    : QObject(parent), desktop(desktop), sessionToken(sessionToken)
 {
     registerTypes();
     watcher = new QDBusServiceWatcher(this);
@@ -74,6 +74,9 @@ bool PortalHotkeys::registerHotkey(quint32 nativeKey, quint32 nativeFlags)
     if (shortcut.id.isEmpty())
         return false;
     held.insert(combination, shortcut);
+    // Whatever the desktop said about this id before, it says again once it
+    // has the shortcut; until then nothing is known.
+    reported.remove(shortcut.id);
     dirty = true;
     scheduleFlush();
     return true;
@@ -81,8 +84,11 @@ bool PortalHotkeys::registerHotkey(quint32 nativeKey, quint32 nativeFlags)
 
 bool PortalHotkeys::unregisterHotkey(quint32 nativeKey, quint32 nativeFlags)
 {
-    if (held.remove(Combination(nativeKey, nativeFlags)) == 0)
+    const auto it = held.find(Combination(nativeKey, nativeFlags));
+    if (it == held.end())
         return false;
+    reported.remove(it.value().id);
+    held.erase(it);
     dirty = true;
     scheduleFlush();
     return true;
@@ -201,7 +207,10 @@ void PortalHotkeys::startSession()
                 QDBusConnection(busName).connect(portalService, sessionHandle, sessionInterface,
                                                  QStringLiteral("Closed"), this,
                                                  SLOT(onSessionClosed(QDBusMessage)));
-                noteReported(results.value(QStringLiteral("shortcuts")));
+                // An answer about a list that has changed since says nothing
+                // about a shortcut asked for again: the next answer will.
+                if (!dirty)
+                    noteReported(results.value(QStringLiteral("shortcuts")));
                 bind();
             });
 }
@@ -220,7 +229,6 @@ void PortalHotkeys::bind()
                 const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
                 QSet<QString> bound;
                 if (code == 0) {
-                    noteReported(shortcuts);
                     for (const auto &shortcut : shortcutsFrom(shortcuts))
                         bound.insert(shortcut.first);
                 }
@@ -233,15 +241,19 @@ void PortalHotkeys::bind()
                     return;
                 }
                 state = State::Ready;
+                if (code == 0 && !dirty)
+                    noteReported(shortcuts);
+                const QSet<QString> missing = asked - bound;
                 if (code == 1) {
                     LOG_INFO("the hotkeys were not confirmed on the desktop");
-                } else if (bound != asked) {
-                    const QSet<QString> missing = asked - bound;
+                } else if (!missing.isEmpty()) {
+                    QStringList ids = missing.values();
+                    ids.sort();
                     LOG_ERROR("the desktop portal did not take the hotkeys: %s",
-                              qUtf8Printable(QStringList(missing.values()).join(QStringLiteral(", "))));
+                              qUtf8Printable(ids.join(QStringLiteral(", "))));
                 } else {
                     QStringList taken;
-                    for (const QString &id : bound)
+                    for (const QString &id : asked)
                         taken << id + QLatin1Char('=') + reported.value(id);
                     taken.sort();
                     LOG_INFO("desktop portal hotkeys: %s", qUtf8Printable(taken.join(QStringLiteral(", "))));
@@ -307,6 +319,8 @@ void PortalHotkeys::forgetSession()
     sessionHandle.clear();
     pending.clear();
     createdIds.clear();
+    // Nothing is bound until a new session says so.
+    reported.clear();
 }
 
 void PortalHotkeys::reconnect()

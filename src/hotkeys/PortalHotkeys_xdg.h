@@ -33,10 +33,11 @@ class PortalHotkeys : public QObject, public NativeHotkeys
 
 public:
     // The session's token: the desktop stores the user's triggers under it.
-    static const QString sessionToken;
+    static const QString defaultSessionToken;
 
     // `desktop` is XDG_CURRENT_DESKTOP: it decides how keypad keys are spelt.
-    explicit PortalHotkeys(const QString &desktop, QObject *parent = nullptr);
+    explicit PortalHotkeys(const QString &desktop, const QString &sessionToken = defaultSessionToken,
+                           QObject *parent = nullptr);
     ~PortalHotkeys() override;
 
     bool registerHotkey(quint32 nativeKey, quint32 nativeFlags) override;
@@ -84,6 +85,7 @@ private:
     QString pathPrefix() const;
 
     QString desktop;
+    QString sessionToken;
     QMap<Combination, PortalShortcut> held;
     QHash<QString, QString> reported; // id -> the trigger the desktop reports
 
