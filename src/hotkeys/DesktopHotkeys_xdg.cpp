@@ -19,7 +19,8 @@ DesktopHotkeys::DesktopHotkeys(NativeHotkeys *x11, const HotkeyBackendChoice::En
         current = this->x11.get();
         break;
     case HotkeyBackendChoice::Backend::Portal:
-        usePortal();
+        // Asked for by name: no other backend stands in for it.
+        usePortal(false);
         break;
     case HotkeyBackendChoice::Backend::AskPortal:
         PortalHotkeys::askVersion(this, [this](uint version) { portalAnswered(version); });
@@ -29,11 +30,22 @@ DesktopHotkeys::DesktopHotkeys(NativeHotkeys *x11, const HotkeyBackendChoice::En
 
 DesktopHotkeys::~DesktopHotkeys() = default;
 
-void DesktopHotkeys::usePortal()
+void DesktopHotkeys::usePortal(bool fallBack)
 {
     LOG_INFO("global hotkeys through the desktop portal");
     portal.reset(new PortalHotkeys(desktop));
     current = portal.get();
+    // A portal can name the interface and still have no desktop behind it
+    // that offers it: only a session shows that it works.
+    if (fallBack)
+        connect(portal.get(), &PortalHotkeys::unavailable, this, &DesktopHotkeys::fallBackToX11);
+}
+
+void DesktopHotkeys::tellUserX11Only()
+{
+    LOG_INFO("Wayland session without the desktop's global shortcuts portal: X11 key grabs");
+    UserNotice::post(QStringLiteral("Pellora"),
+                     QStringLiteral("此桌面不提供全局快捷键服务：热键只在 X11 窗口获得焦点时有效。"));
 }
 
 void DesktopHotkeys::portalAnswered(uint version)
@@ -43,24 +55,40 @@ void DesktopHotkeys::portalAnswered(uint version)
     const HotkeyBackendChoice choice = HotkeyBackendChoice::choose(environment);
     chosen = choice.backend;
     if (chosen == HotkeyBackendChoice::Backend::Portal) {
-        usePortal();
+        usePortal(true);
     } else {
         current = x11.get();
-        if (choice.tellUser) {
-            LOG_INFO("Wayland session without the desktop's global shortcuts portal: X11 key grabs");
-            UserNotice::post(QStringLiteral("Pellora"),
-                             QStringLiteral("此桌面不提供全局快捷键服务：热键只在 X11 窗口获得焦点时有效。"));
-        }
+        if (choice.tellUser)
+            tellUserX11Only();
     }
     // What was registered meanwhile goes to the backend chosen. Its answer
     // can no longer reach the caller: a refusal is logged instead.
     for (const Combination &combination : qAsConst(waiting)) {
-        if (!current->registerHotkey(combination.first, combination.second)) {
+        if (current->registerHotkey(combination.first, combination.second))
+            accepted.insert(combination);
+        else
             LOG_ERROR("hotkey 0x%x with flags 0x%x is held by another program", combination.first,
                       combination.second);
-        }
     }
     waiting.clear();
+}
+
+void DesktopHotkeys::fallBackToX11()
+{
+    chosen = HotkeyBackendChoice::Backend::X11;
+    tellUserX11Only();
+    // Gone once its signal has returned.
+    portal.release()->deleteLater();
+    current = x11.get();
+    const QSet<Combination> moving = accepted;
+    accepted.clear();
+    for (const Combination &combination : moving) {
+        if (x11->registerHotkey(combination.first, combination.second))
+            accepted.insert(combination);
+        else
+            LOG_ERROR("hotkey 0x%x with flags 0x%x is held by another program", combination.first,
+                      combination.second);
+    }
 }
 
 bool DesktopHotkeys::registerHotkey(quint32 nativeKey, quint32 nativeFlags)
@@ -72,13 +100,17 @@ bool DesktopHotkeys::registerHotkey(quint32 nativeKey, quint32 nativeFlags)
         waiting.insert(combination);
         return true;
     }
-    return current->registerHotkey(nativeKey, nativeFlags);
+    const bool registered = current->registerHotkey(nativeKey, nativeFlags);
+    if (registered)
+        accepted.insert(Combination(nativeKey, nativeFlags));
+    return registered;
 }
 
 bool DesktopHotkeys::unregisterHotkey(quint32 nativeKey, quint32 nativeFlags)
 {
     if (!current)
         return waiting.remove(Combination(nativeKey, nativeFlags));
+    accepted.remove(Combination(nativeKey, nativeFlags));
     return current->unregisterHotkey(nativeKey, nativeFlags);
 }
 

@@ -37,7 +37,9 @@ private:
     using Combination = QPair<quint32, quint32>;
 
     void portalAnswered(uint version);
-    void usePortal();
+    void usePortal(bool fallBack);
+    void fallBackToX11();
+    void tellUserX11Only();
 
     std::unique_ptr<NativeHotkeys> x11;
     std::unique_ptr<PortalHotkeys> portal;
@@ -47,4 +49,6 @@ private:
     HotkeyBackendChoice::Backend chosen = HotkeyBackendChoice::Backend::X11;
     // Registered while the portal had not answered yet.
     QSet<Combination> waiting;
+    // Accepted by the backend in use.
+    QSet<Combination> accepted;
 };

@@ -200,6 +200,7 @@ void PortalHotkeys::startSession()
                         return;
                     }
                     fail(QStringLiteral("the desktop portal refused the hotkey session (%1)").arg(code));
+                    emit unavailable();
                     return;
                 }
                 freshConnectionTried = false;
@@ -288,7 +289,7 @@ void PortalHotkeys::recreateSession()
 void PortalHotkeys::fail(const QString &reason)
 {
     state = State::Failed;
-    LOG_ERROR("%s: hotkeys are not available until the portal comes back", qUtf8Printable(reason));
+    LOG_ERROR("%s", qUtf8Printable(reason));
 }
 
 // ---- connection ---------------------------------------------------------------

@@ -53,6 +53,10 @@ public:
     // portal offers; `answer` gets 0 when it offers none.
     static void askVersion(QObject *context, const std::function<void(uint)> &answer);
 
+Q_SIGNALS:
+    // The portal would not give us a session, even on a new connection.
+    void unavailable();
+
 private Q_SLOTS:
     void onResponse(const QDBusMessage &message);
     void onActivated(const QDBusMessage &message);
