@@ -5,6 +5,8 @@
 #include "system/Log.h"
 #include "system/UserNotice.h"
 
+#include <QDBusConnection>
+
 DesktopHotkeys::DesktopHotkeys(NativeHotkeys *x11, const HotkeyBackendChoice::Environment &environment,
                                const QString &desktop, QObject *parent)
     : QObject(parent), x11(x11), environment(environment), desktop(desktop)
@@ -23,7 +25,11 @@ DesktopHotkeys::DesktopHotkeys(NativeHotkeys *x11, const HotkeyBackendChoice::En
         usePortal(false);
         break;
     case HotkeyBackendChoice::Backend::AskPortal:
-        PortalHotkeys::askVersion(this, [this](uint version) { portalAnswered(version); });
+        // Without a session bus there is no portal to wait for.
+        if (QDBusConnection::sessionBus().isConnected())
+            PortalHotkeys::askVersion(this, [this](uint version) { portalAnswered(version); });
+        else
+            portalAnswered(0);
         break;
     }
 }

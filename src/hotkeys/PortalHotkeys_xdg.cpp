@@ -25,6 +25,11 @@ const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session"
 // The Response code of a request that never got as far as the portal.
 constexpr uint requestNotSent = 2;
 
+// Connection names and request tokens are the process's: named connections
+// are shared within it, and request objects are named after the connection.
+int connectionsOpened = 0;
+int requestsMade = 0;
+
 void registerTypes()
 {
     static const bool registered = [] {
@@ -299,7 +304,8 @@ void PortalHotkeys::openConnection()
     if (!busName.isEmpty())
         QDBusConnection::disconnectFromBus(busName);
     busName.clear();
-    const QString name = QStringLiteral("pellora-portal-%1").arg(++connections);
+    ++connections;
+    const QString name = QStringLiteral("pellora-portal-%1").arg(++connectionsOpened);
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
     if (!bus.isConnected()) {
         QDBusConnection::disconnectFromBus(name);
@@ -369,7 +375,7 @@ void PortalHotkeys::request(const QString &method, const QList<QVariant> &argume
                             const Answer &answer)
 {
     QDBusConnection bus(busName);
-    const QString token = QStringLiteral("pellora%1").arg(++nextToken);
+    const QString token = QStringLiteral("pellora%1").arg(++requestsMade);
     options.insert(QStringLiteral("handle_token"), token);
     const QString path = pathPrefix() + token;
     // Subscribed before the call, so that no answer can come first.

@@ -94,6 +94,7 @@ private:
     QHash<QString, QString> reported; // id -> the trigger the desktop reports
 
     QString busName;
+    // Connections this object has opened: answers to an earlier one are stale.
     int connections = 0;
     QDBusServiceWatcher *watcher = nullptr;
     State state = State::Idle;
@@ -104,7 +105,6 @@ private:
     bool flushQueued = false;
     bool freshConnectionTried = false;
     int requestsSent = 0;
-    int nextToken = 0;
     // Pending Response subscriptions by request object path.
     QHash<QString, Answer> pending;
 };

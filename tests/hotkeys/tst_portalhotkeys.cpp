@@ -245,6 +245,15 @@ private Q_SLOTS:
         QCOMPARE(toggled.count(), 1);
     }
 
+    void keysWithoutANameAreRefused()
+    {
+        // Native key 0 and codes outside the mapping have no trigger to ask for.
+        QxtGlobalShortcut shortcut;
+        QCOMPARE(shortcut.setShortcut(QKeySequence("Ctrl+Alt+.")), false);
+        QCOMPARE(shortcut.setShortcut(QKeySequence("Ctrl+Alt+X"), 0xFF), false);
+        QCOMPARE(portal->reportedTrigger(0), QString());
+    }
+
     void disabledObjectStaysSilent()
     {
         QxtGlobalShortcut shortcut;
