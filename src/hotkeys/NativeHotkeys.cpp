@@ -30,3 +30,9 @@ int NativeHotkeys::registrationIdentifier(quint32 nativeKey, quint32 nativeFlags
     // Alt+Ctrl and main 3 with Alt.
     return int((nativeKey << 4) | nativeFlags);
 }
+
+QString NativeHotkeys::reportedTrigger(quint32 nativeKey) const
+{
+    Q_UNUSED(nativeKey)
+    return QString();
+}

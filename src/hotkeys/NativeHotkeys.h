@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 // The operating system's side of the global shortcuts: register and release a
@@ -18,6 +19,11 @@ public:
     // True when the native event is a press of a registered combination.
     virtual bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey,
                            quint32 *nativeFlags) = 0;
+
+    // The trigger the system reports for the combination now registered for
+    // this key, in its own words; empty where it reports none (a desktop
+    // portal reports one, key grabs and Windows do not).
+    virtual QString reportedTrigger(quint32 nativeKey) const;
 
     // The name of a registration for systems that want one (RegisterHotKey):
     // a different one for every virtual-key code (0 to 0xFF) and set of

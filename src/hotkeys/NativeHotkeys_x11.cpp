@@ -1,4 +1,5 @@
 #include "hotkeys/NativeHotkeys.h"
+#include "hotkeys/NativeHotkeys_x11.h"
 
 #include "hotkeys/KeyCodes.h"
 #include "system/Log.h"
@@ -410,7 +411,7 @@ bool XcbNativeHotkeys::isAutoRepeat(const xcb_key_press_event_t *press)
     return releasedJustNow || stillDown;
 }
 
-NativeHotkeys *NativeHotkeys::createPlatform()
+NativeHotkeys *createX11NativeHotkeys()
 {
     return new XcbNativeHotkeys;
 }

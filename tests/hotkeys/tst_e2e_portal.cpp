@@ -1,0 +1,332 @@
+#include "PortalTestClient.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDomDocument>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The real program with its hotkeys through the desktop's portal: a KDE
+// desktop's global shortcuts chain on a private bus, real key presses and
+// clicks on the test's own display, targets that leave a mark in a file.
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+void xdo(const QStringList &args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), args);
+}
+
+bool numLockOn()
+{
+    const QString text = run(QStringLiteral("xset"), {QStringLiteral("q")});
+    return QRegularExpression(QStringLiteral("Num Lock:\\s+on")).match(text).hasMatch();
+}
+
+void setNumLock(bool on)
+{
+    if (numLockOn() != on)
+        xdo({"key", "Num_Lock"});
+}
+
+// A document with the full layout and the given key attributes
+// ("KeypadMain/Num5" -> {"fullFilePath", "..."}).
+QByteArray document(const QMap<QString, QMap<QString, QString>> &keys)
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
+    QDomElement root = doc.createElement("Application");
+    root.setAttribute("Version", "1.0.0");
+    doc.appendChild(root);
+    QDomElement system = doc.createElement("System");
+    root.appendChild(system);
+    QDomElement window = doc.createElement("Window");
+    window.setAttribute("x", "300");
+    window.setAttribute("y", "200");
+    window.setAttribute("width", "640");
+    window.setAttribute("height", "520");
+    system.appendChild(window);
+    QDomElement interpreters = doc.createElement("ScriptInterpreter");
+    interpreters.appendChild(doc.createElement("Python"));
+    interpreters.appendChild(doc.createElement("Cmd"));
+    root.appendChild(interpreters);
+    for (const char *grid : {"KeypadMain", "KeypadNumber"}) {
+        QDomElement g = doc.createElement(grid);
+        root.appendChild(g);
+        for (int n = 1; n <= 9; ++n) {
+            QDomElement k = doc.createElement(QStringLiteral("Num%1").arg(n));
+            const auto attributes = keys.value(QStringLiteral("%1/Num%2").arg(grid).arg(n));
+            for (auto it = attributes.begin(); it != attributes.end(); ++it)
+                k.setAttribute(it.key(), it.value());
+            g.appendChild(k);
+        }
+    }
+    return doc.toByteArray(1);
+}
+
+QString keyAttribute(const QString &config, const QString &grid, int n, const QString &name)
+{
+    QDomDocument doc;
+    QFile f(config);
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
+        return QString();
+    return doc.documentElement().firstChildElement(grid).firstChildElement(QStringLiteral("Num%1").arg(n)).attribute(
+        name);
+}
+
+QString writeScript(const QString &path, const QString &marker)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\necho \"$0\" >> '" + marker.toLocal8Bit() + "'\n");
+    f.close();
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+int markerLines(const QString &marker)
+{
+    QFile f(marker);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().count('\n');
+}
+
+// What the desktop's key daemon says: the shortcut that a key combination
+// (Qt's key code with its modifiers) triggers, and whether Pellora's
+// shortcuts are in force. Once both hold, a press reaches Pellora.
+bool desktopHolds(int keys, const QString &id)
+{
+    QDBusInterface daemon(QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
+                          QStringLiteral("org.kde.KGlobalAccel"));
+    const QDBusReply<QStringList> action = daemon.call(QStringLiteral("action"), keys);
+    if (!action.isValid() || action.value().value(0) != QLatin1String("pellora") || action.value().value(1) != id)
+        return false;
+    QDBusInterface component(QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/pellora"),
+                             QStringLiteral("org.kde.kglobalaccel.Component"));
+    const QDBusReply<bool> active = component.call(QStringLiteral("isActive"));
+    return active.isValid() && active.value();
+}
+
+bool pelloraActiveOnTheDesktop()
+{
+    QDBusInterface component(QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/pellora"),
+                             QStringLiteral("org.kde.kglobalaccel.Component"));
+    const QDBusReply<bool> active = component.call(QStringLiteral("isActive"));
+    return active.isValid() && active.value();
+}
+
+constexpr int ctrlAlt = 0x0C000000;
+constexpr int keypadModifier = 0x20000000;
+
+class Pellora
+{
+public:
+    explicit Pellora(const QString &folder) : folder(folder)
+    {
+        exe = folder + QStringLiteral("/Pellora");
+        QFile::remove(exe);
+        QFile::copy(QStringLiteral(PELLORA_EXE), exe);
+        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    }
+    ~Pellora()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        // Its session is closed on the desktop before the next copy opens one.
+        QTRY_VERIFY_WITH_TIMEOUT(!pelloraActiveOnTheDesktop(), 10000);
+    }
+    QString config() const { return folder + QStringLiteral("/config"); }
+    void writeConfig(const QByteArray &bytes) const
+    {
+        QFile f(config());
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+    }
+    bool start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PELLORA_HOTKEYS"), QStringLiteral("portal"));
+        process.setProcessEnvironment(environment);
+        process.setProgram(exe);
+        process.setWorkingDirectory(folder);
+        process.start();
+        return process.waitForStarted(10000) && waitVisible(true);
+    }
+    bool waitVisible(bool visible)
+    {
+        if (QTest::qWaitFor([&] { return windowVisible() == visible; }, 15000))
+            return true;
+        qWarning("Pellora's window did not become %s; its log ends:\n%s", visible ? "visible" : "hidden",
+                 qPrintable(log().right(2000)));
+        return false;
+    }
+    bool windowVisible() const
+    {
+        return !run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
+                                               QString::number(process.processId()), "--name", "^Pellora$"})
+                    .isEmpty();
+    }
+    // The centre of a key's "Ctrl" box, from the window's geometry: the grids
+    // share the window's height and leave room for the captions at the right.
+    QPoint ctrlBox(int row, int column) const
+    {
+        const QString window = run(QStringLiteral("xdotool"), {"search", "--all", "--pid",
+                                                               QString::number(process.processId()), "--name",
+                                                               "^Pellora$"})
+                                   .section(QLatin1Char('\n'), 0, 0);
+        QMap<QString, int> g;
+        for (const QString &line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}).split('\n'))
+            g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+        const int tableWidth = g["WIDTH"] - 24 - 36;
+        const int panelHeight = (g["HEIGHT"] - 23) / 2;
+        return QPoint(g["X"] + 13 + tableWidth * (2 * column + 1) / 6 - 3,
+                      g["Y"] + 11 + panelHeight * row / 3 + 19);
+    }
+    int waitExit()
+    {
+        if (!process.waitForFinished(15000))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
+    QString log()
+    {
+        errors += QString::fromLocal8Bit(process.readAllStandardError());
+        return errors;
+    }
+
+    QString folder;
+    QString exe;
+    QProcess process;
+    QString errors;
+};
+
+} // namespace
+
+class TestPortalEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.reset(new QTemporaryDir);
+        QVERIFY(dir->isValid());
+        setNumLock(false);
+    }
+
+    void keyHotkeysLaunchTheirTargets()
+    {
+        const QString mainMarker = dir->path() + "/main marker";
+        const QString padMarker = dir->path() + "/pad marker";
+        const QString sixMarker = dir->path() + "/six marker";
+        Pellora app(dir->path());
+        app.writeConfig(document(
+            {{"KeypadMain/Num5", {{"fullFilePath", writeScript(dir->path() + "/main.sh", mainMarker)},
+                                  {"shortcuts", "Alt|Ctrl"}}},
+             {"KeypadNumber/Num5", {{"fullFilePath", writeScript(dir->path() + "/pad.sh", padMarker)},
+                                    {"shortcuts", "Alt|Ctrl"}}},
+             {"KeypadMain/Num6", {{"fullFilePath", writeScript(dir->path() + "/six.sh", sixMarker)}}}}));
+        QVERIFY(app.start());
+        QTRY_VERIFY_WITH_TIMEOUT(desktopHolds(ctrlAlt | Qt::Key_5, QStringLiteral("main-5-ctrl-alt")), 20000);
+        QVERIFY(desktopHolds(ctrlAlt | keypadModifier | Qt::Key_5, QStringLiteral("keypad-5-ctrl-alt")));
+
+        xdo({"key", "ctrl+alt+5"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(mainMarker), 1, 10000);
+        // The keypad's digits are KDE's when Num Lock is on (with it off the
+        // keypad sends KP_Begin and the like, which KDE reads as other keys).
+        setNumLock(true);
+        xdo({"key", "ctrl+alt+KP_5"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(padMarker), 1, 10000);
+        xdo({"key", "ctrl+alt+5"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(mainMarker), 2, 10000);
+        QCOMPARE(markerLines(padMarker), 1);
+
+        // Ticking "Ctrl" on key 6 gives it Ctrl+6 at once.
+        const QPoint box = app.ctrlBox(1, 2);
+        xdo({"mousemove", QString::number(box.x()), QString::number(box.y())});
+        xdo({"click", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(app.config(), "KeypadMain", 6, "shortcuts"), QStringLiteral("Ctrl"),
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(desktopHolds(Qt::CTRL | Qt::Key_6, QStringLiteral("main-6-ctrl")), 20000);
+        xdo({"key", "ctrl+6"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(sixMarker), 1, 10000);
+        xdo({"key", "ctrl+alt+5"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(mainMarker), 3, 10000);
+
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+    }
+
+    void windowHotkeysToggleAndQuit()
+    {
+        Pellora app(dir->path());
+        app.writeConfig(document({}));
+        QVERIFY(app.start());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            desktopHolds(ctrlAlt | keypadModifier | Qt::Key_0, QStringLiteral("window-toggle-keypad-ctrl-alt")),
+            20000);
+        QVERIFY(desktopHolds(ctrlAlt | Qt::Key_0, QStringLiteral("window-toggle-ctrl-alt")));
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(false));
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(true));
+        setNumLock(true);
+        xdo({"key", "ctrl+alt+KP_0"});
+        QVERIFY(app.waitVisible(false));
+        xdo({"key", "ctrl+alt+KP_0"});
+        QVERIFY(app.waitVisible(true));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+    }
+
+    void anotherSessionsPressLaunchesNothing()
+    {
+        const QString mainMarker = dir->path() + "/main marker";
+        const QString sixMarker = dir->path() + "/six marker";
+        Pellora app(dir->path());
+        app.writeConfig(document(
+            {{"KeypadMain/Num5", {{"fullFilePath", writeScript(dir->path() + "/main.sh", mainMarker)},
+                                  {"shortcuts", "Alt|Ctrl"}}},
+             {"KeypadMain/Num6", {{"fullFilePath", writeScript(dir->path() + "/six.sh", sixMarker)},
+                                  {"shortcuts", "Ctrl"}}}}));
+        QVERIFY(app.start());
+        QTRY_VERIFY_WITH_TIMEOUT(desktopHolds(Qt::CTRL | Qt::Key_6, QStringLiteral("main-6-ctrl")), 20000);
+
+        // Another program's session names a shortcut as Pellora names key
+        // 6's, on another key; the portal tells every client of its press.
+        PortalTestClient other(QStringLiteral("other-program"));
+        QVERIFY(other.createSession(QStringLiteral("otherprogram"), QStringLiteral("main-6-ctrl"),
+                                    QStringLiteral("CTRL+ALT+8")));
+        xdo({"key", "ctrl+alt+8"});
+        QTRY_COMPARE_WITH_TIMEOUT(other.activated, QStringList{QStringLiteral("main-6-ctrl")}, 10000);
+        // Pellora takes the portal's signals in order: once this press has
+        // launched, the other one was handled before it.
+        xdo({"key", "ctrl+alt+5"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(mainMarker), 1, 10000);
+        QCOMPARE(markerLines(sixMarker), 0);
+
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortalEndToEnd)
+#include "tst_e2e_portal.moc"
