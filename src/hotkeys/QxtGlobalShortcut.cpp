@@ -29,6 +29,9 @@ bool QxtGlobalShortcut::setShortcut(const QKeySequence &shortcut)
 {
     if (d->qtKey != 0)
         d->releaseSequence();
+    // One object, one combination: a keypad key's goes too.
+    if (d->nativeKeyCode != 0)
+        d->releaseNativeKey();
     return d->applySequence(shortcut);
 }
 
