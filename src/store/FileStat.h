@@ -36,6 +36,8 @@ public:
     virtual Identity identify(const QString &path) const = 0;
 
     static const FileStat &instance();
+    // Tests install their own; nullptr restores the platform's.
+    static void setInstance(const FileStat *stat);
 
 private:
     static FileStat *createPlatform();

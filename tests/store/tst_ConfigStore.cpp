@@ -11,7 +11,9 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace StoreFiles;
@@ -87,6 +89,24 @@ QString attribute(const QByteArray &bytes, const QString &grid, int number, cons
         .attribute(name, QStringLiteral("<absent>"));
 }
 
+// The file system's answer, frozen: what a file system with coarse time
+// stamps gives for a file changed within the clock tick of the last look.
+class FrozenStat : public FileStat
+{
+public:
+    FrozenStat(const QString &path, bool settled)
+        : frozen(FileStat::instance().identify(path))
+    {
+        frozen.settled = settled;
+        FileStat::setInstance(this);
+    }
+    ~FrozenStat() override { FileStat::setInstance(nullptr); }
+    Identity identify(const QString &) const override { return frozen; }
+
+private:
+    Identity frozen;
+};
+
 } // namespace
 
 class TestConfigStore : public QObject
@@ -100,6 +120,8 @@ private slots:
     void answersFromMemoryWithNoDescriptorLeft();
     void changeOnDiskIsReadAgain_data();
     void changeOnDiskIsReadAgain();
+    void stampsOfTheSameTick_data();
+    void stampsOfTheSameTick();
     void declaredEncodings_data();
     void declaredEncodings();
     void everyAccessRecoversAlike_data();
@@ -177,9 +199,9 @@ void TestConfigStore::changeOnDiskIsReadAgain_data()
 {
     QTest::addColumn<bool>("inPlace");
 
-    // Written in the clock tick of the store's own write, with the same size:
-    // size, time stamps and inode all stay as they were.
-    QTest::newRow("rewritten in place at once") << true;
+    // Rewritten with the same size, its modification time put back (as
+    // copies that keep time stamps do).
+    QTest::newRow("rewritten in place, time kept") << true;
     QTest::newRow("another file renamed over it") << false;
 }
 
@@ -191,22 +213,59 @@ void TestConfigStore::changeOnDiskIsReadAgain()
     prepareConfigAtStartup();
     ConfigStore &store = ConfigStore::configuration();
     const QString other = dir->filePath(QStringLiteral("other"));
-    // Several rounds: a round that crosses a clock tick proves nothing.
-    for (int round = 0; round < 20; ++round) {
+    // The store's bytes are known before it writes them (the aliases have
+    // the same length), so the edit follows its write at once.
+    QString previous = QStringLiteral("Weekly");
+    store.setKeyAlias(false, 5, QStringLiteral("mine000"));
+    previous = QStringLiteral("mine000");
+    for (int round = 1; round <= 5; ++round) {
         const QString mine = QStringLiteral("mine%1").arg(round, 3, 10, QLatin1Char('0'));
         const QString theirs = QStringLiteral("hand%1").arg(round, 3, 10, QLatin1Char('0'));
-        store.setKeyAlias(false, 5, mine);
         QByteArray edited = readFile(path);
-        edited.replace(mine.toUtf8(), theirs.toUtf8());
+        edited.replace(previous.toUtf8(), theirs.toUtf8());
+        struct stat before {};
+        store.setKeyAlias(false, 5, mine);
         if (inPlace) {
+            QCOMPARE(stat(QFile::encodeName(path).constData(), &before), 0);
             QVERIFY(writeFile(path, edited));
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
         } else {
             QVERIFY(writeFile(other, edited));
             QCOMPARE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
         }
+        previous = theirs;
         QCOMPARE(store.keyBinding(false, 5).alias, theirs);
         QCOMPARE(QtXMLHelper(path, keyElementPath(false, 5)).nodeAttribute("alias"), theirs);
     }
+}
+
+void TestConfigStore::stampsOfTheSameTick_data()
+{
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<QString>("alias");
+
+    // The clock had not moved past the stamps: only the content can tell.
+    QTest::newRow("stamps of the clock tick of the last look") << false << "hand";
+    // Stamps older than the last look: a change would have moved them, so
+    // memory answers.
+    QTest::newRow("stamps older than the last look") << true << "mine";
+}
+
+void TestConfigStore::stampsOfTheSameTick()
+{
+    QFETCH(bool, settled);
+    QFETCH(QString, alias);
+
+    QVERIFY(writeFile(path, usedDocument()));
+    prepareConfigAtStartup();
+    ConfigStore &store = ConfigStore::configuration();
+    FrozenStat stat(path, settled);
+    store.setKeyAlias(false, 5, QStringLiteral("mine"));
+    QByteArray edited = readFile(path);
+    edited.replace("\"mine\"", "\"hand\"");
+    QVERIFY(writeFile(path, edited));
+    QCOMPARE(store.keyBinding(false, 5).alias, alias);
 }
 
 void TestConfigStore::declaredEncodings_data()
