@@ -151,13 +151,18 @@ bool decode(const QByteArray &bytes, QString *text, QString *encoding, QString *
     return true;
 }
 
-// The declaration of a document read from another encoding: it is written
-// back as UTF-8 and must say so.
+// The document is written as UTF-8 whatever it was read from, and the
+// writer takes the encoding its declaration names: a declaration that names
+// another one says UTF-8 from now on.
 void declareUtf8(QDomDocument *document)
 {
     const QDomNode first = document->firstChild();
-    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml"))
-        first.toProcessingInstruction().setData(QStringLiteral("version='1.0' encoding='UTF-8'"));
+    if (!first.isProcessingInstruction() || first.nodeName() != QLatin1String("xml"))
+        return;
+    QDomProcessingInstruction declaration = first.toProcessingInstruction();
+    const QString encoding = declaredEncoding(QStringLiteral("<?xml ") + declaration.data() + QStringLiteral("?>"));
+    if (!encoding.isEmpty() && !isUtf8(encoding))
+        declaration.setData(QStringLiteral("version='1.0' encoding='UTF-8'"));
 }
 
 QString errnoName(int value)
@@ -244,8 +249,7 @@ bool ConfigFile::parse(const QByteArray &bytes, QDomDocument *document, QString 
     int column = 0;
     if (!parsed.setContent(text, false, &message, &line, &column))
         return refuse(QStringLiteral("not well-formed XML (line %1, column %2): %3").arg(line).arg(column).arg(message));
-    if (!isUtf8(encoding))
-        declareUtf8(&parsed);
+    declareUtf8(&parsed);
     if (document)
         *document = parsed;
     return true;
