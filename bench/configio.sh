@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The scale of the work: how often Pellora opens its configuration file for
-# reading (each open is one parse: there is no in-memory model) and how often
-# it writes it (the store replaces the file by renaming a new one over it, and
-# skips the write when the bytes would not change), at start-up and per launch.
+# reading (the store parses the file when it reads it, and reads it only when
+# it changed on disk since the store last saw it) and how often it writes it
+# (the store replaces the file by renaming a new one over it, and skips the
+# write when the bytes would not change), at start-up and per launch.
 #
 #   bench/configio.sh [PRESSES]    (default 10 launches, main and keypad key 5 in turn)
 #
-# Pellora runs under strace -f -ttt -e trace=openat,rename,renameat,renameat2,
+# Fails (exit status 1) when a start-up with the file as the program left it
+# reads it more than once or writes it, or when a launch reads or writes it.
+#
+# Pellora runs under strace -f -ttt -e trace=openat,rename,renameat,renameat2,linkat,
 # with all eighteen keys bound. Start-up is everything up to the first hotkey
 # press (the window drawn, then 2 s); a launch is everything from its press to
 # the next press (the launched program's time stamp arrives, then 300 ms).
@@ -34,7 +38,7 @@ xdo=${XDO[1]}
 traced() {
   local name=$1 n=${2:-0} out=$WORK/$1.paint i owner t0
   : >"$WORK/$name.presses"
-  "$TOOLS/firstpaint" -l -1 -t 60000 -- strace -f -ttt -qq -e trace=openat,rename,renameat,renameat2 \
+  "$TOOLS/firstpaint" -l -1 -t 60000 -- strace -f -ttt -qq -e trace=openat,rename,renameat,renameat2,linkat \
     -o "$WORK/$name.trace" "$app/Pellora" >"$out" 2>>"$WORK/$name.log" </dev/null &
   local watcher=$!
   bench_track "$watcher"
@@ -69,7 +73,9 @@ count() {
     /openat\(/ && index($0, "\"" cfg "\"") && /= [0-9]+$/ {
       if (/O_RDONLY/) reads++; else writes++
     }
-    /rename/ && /= 0$/ { split($0, quoted, "\""); if (quoted[4] == cfg) writes++ }
+    # A new file is renamed over the old one, or, where there is none, an
+    # unnamed one is linked in as it.
+    /rename|linkat/ && /= 0$/ { split($0, quoted, "\""); if (quoted[4] == cfg) writes++ }
     END { printf "%d %d\n", reads, writes }' "$1"
 }
 
@@ -100,8 +106,20 @@ read -r rmin rmax wmin wmax < <(awk 'NR == 1 { r0 = r1 = $1; w0 = w1 = $2 }
   { if ($1 < r0) r0 = $1; if ($1 > r1) r1 = $1; if ($2 < w0) w0 = $2; if ($2 > w1) w1 = $2 }
   END { print r0, r1, w0, w1 }' "$WORK/launches")
 printf '%-34s %8s %8s\n' "per launch ($presses launches, min-max)" "$rmin-$rmax" "$wmin-$wmax"
+failed=0
 if cmp -s "$WORK/config.before" "$config" && [ "$(stat -c %Y.%y "$config")" = "$before_mtime" ]; then
   echo "the file is byte for byte and time stamp for time stamp the same after the start and the launches"
 else
   echo "the file changed during the start and the launches"
+  failed=1
 fi
+# One parse at start-up, none per launch.
+if ((start_reads > 1 || start_writes > 0)); then
+  echo "bench: start-up read the file $start_reads times and wrote it $start_writes times (goal: 1 and 0)" >&2
+  failed=1
+fi
+if ((rmax > 0 || wmax > 0)); then
+  echo "bench: a launch read the file up to $rmax times and wrote it up to $wmax times (goal: 0)" >&2
+  failed=1
+fi
+exit $failed

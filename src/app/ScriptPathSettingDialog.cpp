@@ -1,9 +1,8 @@
 #include "app/ScriptPathSettingDialog.h"
 #include "ui_ScriptPathSettingDialog.h"
 
-#include "store/ConfigDocument.h"
+#include "store/ConfigStore.h"
 #include "system/PlatformShell.h"
-#include "store/QtXMLHelper.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -30,8 +29,7 @@ QString askWithFileDialog(QWidget *parent)
 
 void storeInterpreterPath(const QString &path)
 {
-    QtXMLHelper(configFilePath(), {QStringLiteral("Python"), QStringLiteral("ScriptInterpreter")})
-        .setNodeAttribute(QStringLiteral("path"), path);
+    ConfigStore::configuration().setPythonPath(path);
 }
 
 } // namespace

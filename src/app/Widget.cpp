@@ -2,12 +2,12 @@
 #include "ui_Widget.h"
 
 #include "store/ConfigDocument.h"
+#include "store/ConfigStore.h"
 #include "system/InterpreterDiscovery.h"
 #include "system/Log.h"
 #include "app/NoFocusDelegate.h"
 #include "system/PlatformShell.h"
 #include "keys/PushButton.h"
-#include "store/QtXMLHelper.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "app/ScriptPathSettingDialog.h"
@@ -103,11 +103,13 @@ void Widget::fillGrid(bool keypad)
     table->setItemDelegate(new NoFocusDelegate(table));
 
     // Both grids are set up in key order 1 to 9: the keypad from its bottom row.
+    // Each key gets its binding from the document read once at start-up.
+    ConfigStore &store = ConfigStore::configuration();
     const int rows[3] = {keypad ? 2 : 0, 1, keypad ? 0 : 2};
     for (int row : rows) {
         for (int column = 0; column < 3; ++column) {
             const int number = keypad ? kKeypadNumbers[row][column] : kMainNumbers[row][column];
-            auto *key = new PushButton(keypad, number);
+            auto *key = new PushButton(keypad, number, store.keyBinding(keypad, number));
             key->setFocusPolicy(Qt::NoFocus);
             (keypad ? keypadKeys : mainKeys)[row][column] = key;
             table->setCellWidget(row, column, key);
@@ -189,28 +191,21 @@ void Widget::restoreWindowGeometry(bool fromConfig)
 {
     QRect geometry = defaultWindowGeometry();
     if (fromConfig) {
-        QtXMLHelper window(configFilePath(), {QStringLiteral("Window"), QStringLiteral("System")});
-        const int x = window.nodeAttribute(QStringLiteral("x")).toInt(nullptr, 10);
-        const int y = window.nodeAttribute(QStringLiteral("y")).toInt(nullptr, 10);
-        const int width = window.nodeAttribute(QStringLiteral("width")).toInt(nullptr, 10);
-        const int height = window.nodeAttribute(QStringLiteral("height")).toInt(nullptr, 10);
+        const QRect stored = ConfigStore::configuration().windowGeometry();
+        const int x = stored.x();
+        const int y = stored.y();
         const QRect area = availableArea();
         const int w = area.width();
         const int h = area.height();
         if (50 < x && x < w - 50 && 50 < y && y < h - 50)
-            geometry = QRect(x, y, width, height);
+            geometry = stored;
     }
     setGeometry(geometry);
 }
 
 void Widget::saveWindowGeometry()
 {
-    const QRect rect = geometry();
-    QtXMLHelper(configFilePath(), {QStringLiteral("Window"), QStringLiteral("System")})
-        .setNodeAttribute(QStringLiteral("x"), rect.left())
-        .setNodeAttribute(QStringLiteral("y"), rect.top())
-        .setNodeAttribute(QStringLiteral("width"), rect.width())
-        .setNodeAttribute(QStringLiteral("height"), rect.height());
+    ConfigStore::configuration().setWindowGeometry(geometry());
 }
 
 void Widget::mousePressEvent(QMouseEvent *event)
@@ -312,16 +307,14 @@ void Widget::toggleKeypad(QAction *action)
     const bool hide = action->text() == QString::fromUtf8(kHideKeypad);
     action->setText(hide ? tr(kShowKeypad) : tr(kHideKeypad));
     ui->widget_keypad->setVisible(!hide);
-    QtXMLHelper(configFilePath(), {QStringLiteral("System")})
-        .setNodeAttribute(QStringLiteral("hideNumPlaneFlag"), hide ? 1 : 0);
+    ConfigStore::configuration().setKeypadHidden(hide);
 }
 
 void Widget::toggleStartup(QAction *action)
 {
     const bool enable = action->text() == QString::fromUtf8(kEnableStartup);
     action->setText(enable ? tr(kDisableStartup) : tr(kEnableStartup));
-    QtXMLHelper(configFilePath(), {QStringLiteral("System")})
-        .setNodeAttribute(QStringLiteral("startupFlag"), enable ? 1 : 0);
+    ConfigStore::configuration().setStartupFlag(enable);
     setStartup(enable);
 }
 
@@ -331,12 +324,18 @@ void Widget::resetSystemParameters()
     discoverInterpreters();
     setGeometry(defaultWindowGeometry());
     clearAllKeys();
+    // The new document holds no modifiers: the boxes and the hotkeys follow
+    // it now, as they would after a restart.
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            for (PushButton *key : {mainKeys[row][column], keypadKeys[row][column]})
+                if (key)
+                    key->releaseHotkey();
 }
 
 QString Widget::helpPageAddress() const
 {
-    const QString configured =
-        QtXMLHelper(configFilePath(), {QStringLiteral("System")}).nodeAttribute(QStringLiteral("helpPage"));
+    const QString configured = ConfigStore::configuration().helpPage();
     if (!configured.trimmed().isEmpty())
         return configured;
     // Our own page, shipped beside the executable (or in the shared data

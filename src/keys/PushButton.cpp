@@ -1,8 +1,6 @@
 #include "keys/PushButton.h"
 
-#include "store/ConfigDocument.h"
 #include "system/Log.h"
-#include "store/QtXMLHelper.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "keys/TargetText.h"
@@ -52,6 +50,11 @@ constexpr int kDragStartDistance = 20;
 } // namespace
 
 PushButton::PushButton(bool isKeypad, int number, QWidget *parent)
+    : PushButton(isKeypad, number, ConfigStore::configuration().keyBinding(isKeypad, number), parent)
+{
+}
+
+PushButton::PushButton(bool isKeypad, int number, const ConfigStore::KeyBinding &binding, QWidget *parent)
     : QPushButton(parent)
 {
     globalShortcut = new QxtGlobalShortcut(this);
@@ -63,7 +66,7 @@ PushButton::PushButton(bool isKeypad, int number, QWidget *parent)
     activeDrag = nullptr;
     setAcceptDrops(true);
     createRenameEditor();
-    loadBinding();
+    loadBinding(binding);
     buildKeyLayout();
     bindGlobalShortcut();
     updateShortcutScript();
@@ -80,27 +83,28 @@ void PushButton::createRenameEditor()
     connect(renameEdit, &QLineEdit::editingFinished, this, &PushButton::finishRename);
 }
 
-void PushButton::loadBinding()
+void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
 {
     aliasLabel->setWordWrap(true);
-    const QString stored = keyAttribute(QStringLiteral("shortcuts"));
-    if (stored.contains(QLatin1String("Alt")))
+    if (binding.shortcuts.contains(QLatin1String("Alt")))
         modifiers |= AltModifier;
-    if (stored.contains(QLatin1String("Ctrl")))
+    if (binding.shortcuts.contains(QLatin1String("Ctrl")))
         modifiers |= CtrlModifier;
 
-    const QString target = keyAttribute(QStringLiteral("fullFilePath"));
+    const QString &target = binding.target;
     if (target.isEmpty())
         return;
     if (isValidTarget(target)) {
         fullFilePath = target;
-        alias = keyAttribute(QStringLiteral("alias"));
+        alias = binding.alias;
         aliasLabel->setText(labelText());
         return;
     }
     // A drive, share or stick that is not mounted yet: the key starts unbound
     // for this run, and the stored binding comes back once the target exists.
     LOG_INFO("target not found, key left unbound for this run: %s", qUtf8Printable(target));
+    unavailableTarget = target;
+    unavailableAlias = binding.alias;
 }
 
 void PushButton::buildKeyLayout()
@@ -137,32 +141,37 @@ QString PushButton::labelText() const
     return hasNonBlank(alias) ? alias : targetDisplayName(fullFilePath);
 }
 
-QString PushButton::keyAttribute(const QString &name) const
-{
-    return QtXMLHelper(configFilePath(), keyElementPath(isKeypad, number)).nodeAttribute(name);
-}
-
-void PushButton::setKeyAttribute(const QString &name, const QString &value) const
-{
-    QtXMLHelper(configFilePath(), keyElementPath(isKeypad, number)).setNodeAttribute(name, value);
-}
-
 void PushButton::setTarget(const QString &target)
 {
     if (!isValidTarget(target)) {
         clearBinding();
         return;
     }
+    bool eraseAlias = false;
+    if (!unavailableTarget.isEmpty()) {
+        // The missing target is back: its own alias with it. Anything else
+        // must not bring that alias back at the next start.
+        if (target == unavailableTarget)
+            alias = unavailableAlias;
+        else
+            eraseAlias = !unavailableAlias.isEmpty();
+        unavailableTarget.clear();
+        unavailableAlias.clear();
+    }
     fullFilePath = target;
     aliasLabel->setText(labelText());
     updateShortcutScript();
-    setKeyAttribute(QStringLiteral("fullFilePath"), target);
+    ConfigStore &store = ConfigStore::configuration();
+    store.setKeyTarget(isKeypad, number, target);
+    if (eraseAlias)
+        store.setKeyAlias(isKeypad, number, QString());
 }
 
 void PushButton::clearBinding()
 {
-    setKeyAttribute(QStringLiteral("fullFilePath"), QString());
-    setKeyAttribute(QStringLiteral("alias"), QString());
+    ConfigStore::configuration().clearKey(isKeypad, number);
+    unavailableTarget.clear();
+    unavailableAlias.clear();
     fullFilePath.clear();
     alias.clear();
     aliasLabel->setText(QString());
@@ -266,7 +275,10 @@ void PushButton::finishRename()
     if (hasNonBlank(text)) {
         aliasLabel->setText(text);
         alias = text;
-        setKeyAttribute(QStringLiteral("alias"), text);
+        // The user's name for the key, whatever it was bound to before.
+        unavailableTarget.clear();
+        unavailableAlias.clear();
+        ConfigStore::configuration().setKeyAlias(isKeypad, number, text);
     } else {
         // Nothing to store: show what the key showed before the editor opened.
         aliasLabel->setText(fullFilePath.isEmpty() ? QString() : labelText());
@@ -308,7 +320,16 @@ void PushButton::saveModifiers()
     const QStringList names = modifierNames(modifiers);
     // An emptied set is stored too, so the next start does not bring the old
     // modifiers back.
-    setKeyAttribute(QStringLiteral("shortcuts"), names.join(QLatin1Char('|')));
+    ConfigStore::configuration().setKeyShortcuts(isKeypad, number, names.join(QLatin1Char('|')));
+}
+
+void PushButton::releaseHotkey()
+{
+    modifiers = 0;
+    altCheck->setChecked(false);
+    ctrlCheck->setChecked(false);
+    // The empty sequence registers nothing and gives back what the key held.
+    globalShortcut->setShortcut(QKeySequence());
 }
 
 void PushButton::bindGlobalShortcut()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ConfigStore.h"
+
 #include <QPoint>
 #include <QPushButton>
 #include <QString>
@@ -18,15 +20,19 @@ class PushButton : public QPushButton
 public:
     enum Modifier : unsigned int { AltModifier = 1, CtrlModifier = 2 };
 
+    // A key with the binding the window read for it; every change is reported
+    // to the configuration's store at once.
+    PushButton(bool isKeypad, int number, const ConfigStore::KeyBinding &binding, QWidget *parent = nullptr);
+    // A key on its own reads its binding from the store itself.
     explicit PushButton(bool isKeypad, int number, QWidget *parent = nullptr);
 
     void setTarget(const QString &target);
     void clearBinding();
     void paste();
     void finishRename();
-
-    QString keyAttribute(const QString &name) const;
-    void setKeyAttribute(const QString &name, const QString &value) const;
+    // No modifiers and no hotkey: both boxes unticked and whatever the key
+    // holds given back to the system. Nothing is stored.
+    void releaseHotkey();
 
     // Launches a target by its kind; returns once it is handed to the system.
     static void runScript(const QString &target);
@@ -59,7 +65,7 @@ protected:
 
 private:
     void createRenameEditor();
-    void loadBinding();
+    void loadBinding(const ConfigStore::KeyBinding &binding);
     void buildKeyLayout();
     void bindGlobalShortcut();
     void updateShortcutScript();
@@ -81,4 +87,9 @@ private:
     QDrag *activeDrag = nullptr;
     QCheckBox *altCheck = nullptr;
     QCheckBox *ctrlCheck = nullptr;
+    // A stored target that was missing at start-up and its stored alias: the
+    // binding stays in the file for a drive that comes back, but a new
+    // target takes the alias away with it.
+    QString unavailableTarget;
+    QString unavailableAlias;
 };

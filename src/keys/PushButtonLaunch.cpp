@@ -1,9 +1,8 @@
 #include "keys/PushButton.h"
 
-#include "store/ConfigDocument.h"
+#include "store/ConfigStore.h"
 #include "system/Log.h"
 #include "system/PlatformShell.h"
-#include "store/QtXMLHelper.h"
 #include "app/ScriptPathSettingDialog.h"
 
 #include <QCoreApplication>
@@ -26,11 +25,6 @@ struct LinkStep {
     LinkStep(const LinkStep &) = delete;
     LinkStep &operator=(const LinkStep &) = delete;
 };
-
-QString interpreterSetting(const QString &element, const QString &attribute)
-{
-    return QtXMLHelper(configFilePath(), {element, QStringLiteral("ScriptInterpreter")}).nodeAttribute(attribute);
-}
 
 // The program's own executable, however the target spells its path (another
 // letter case where names ignore it, "/./", a link to it).
@@ -55,13 +49,15 @@ void PushButton::runScript(const QString &target)
         return;
     }
 
-    // Read afresh on every call: the settings may have changed since the last.
+    // As stored now: the store answers from memory and reads the file again
+    // only when it changed.
+    const ConfigStore::Interpreters interpreters = ConfigStore::configuration().interpreters();
     QMap<QString, QString> interpreterTable;
     QMap<QString, QString> interpreterArgs;
-    interpreterTable.insert(QStringLiteral("py"), interpreterSetting(QStringLiteral("Python"), QStringLiteral("path")));
-    interpreterArgs.insert(QStringLiteral("py"), interpreterSetting(QStringLiteral("Python"), QStringLiteral("args")));
-    interpreterTable.insert(QStringLiteral("bat"), interpreterSetting(QStringLiteral("Cmd"), QStringLiteral("path")));
-    interpreterArgs.insert(QStringLiteral("bat"), interpreterSetting(QStringLiteral("Cmd"), QStringLiteral("args")));
+    interpreterTable.insert(QStringLiteral("py"), interpreters.pythonPath);
+    interpreterArgs.insert(QStringLiteral("py"), interpreters.pythonArgs);
+    interpreterTable.insert(QStringLiteral("bat"), interpreters.cmdPath);
+    interpreterArgs.insert(QStringLiteral("bat"), interpreters.cmdArgs);
 
     const QFileInfo info(target);
     const QString suffix = info.suffix();

@@ -3,22 +3,31 @@
 #include <QString>
 #include <QStringList>
 
-// The configuration file `config`: its location, its default layout and the
-// start-up check that keeps it whole.
+// The configuration file `config`: where it is, its default document and the
+// start-up check. The document itself is ConfigStore's.
 
-// The file beside the executable, or the per-user configuration folder's
-// `config` when the executable's folder cannot be written.
+// The file beside the executable; when that folder cannot be written, the
+// per-user configuration folder's `config` (see ConfigFile::locate). Once a
+// change has carried the document over to the per-user folder, that file.
 QString configFilePath();
 
 // Tests point the store at a file of their own.
 void setConfigFilePathOverride(const QString &path);
 
-// Deletes the file and writes the default document.
+// The per-user file a change carries the document over to when `path` is the
+// file beside the executable and that folder cannot be written; empty when
+// there is none to go to (or tests chose the file).
+QString configCarryOverPath(const QString &path);
+// From now on the configuration is this file.
+void useConfigFilePath(const QString &path);
+
+// Replaces the file with the default document.
 void writeDefaultConfig();
 
-// Called once at start-up, before anything reads the file: writes the default
-// document when there is none, keeps a damaged file aside and starts afresh,
-// and adds the layout elements that a readable document lacks.
+// Called once at start-up, before anything reads the file: the first access,
+// which writes the default document when there is none, keeps a damaged file
+// aside and starts afresh, and adds the layout elements that a readable
+// document lacks (ConfigStore::loadOrRecover).
 void prepareConfigAtStartup();
 
 // The leaf-first path of a key's element, e.g. {"Num5", "KeypadMain"}.

@@ -10,6 +10,8 @@
 #include <QTemporaryFile>
 #include <QTextCodec>
 
+#include <cerrno>
+
 namespace {
 
 // The encoding named by the XML declaration, or an empty text when there is
@@ -93,7 +95,103 @@ bool checkMarkup(const QString &text, QString *problem)
     return true;
 }
 
+bool isUtf8(const QString &encoding)
+{
+    return encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+        || encoding.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+// Decodes the bytes as XML says: a byte order mark decides; without one the
+// declaration, read in the ASCII its first line must be written in, names the
+// encoding; without either it is UTF-8. The encoding used goes to `encoding`.
+bool decode(const QByteArray &bytes, QString *text, QString *encoding, QString *problem)
+{
+    struct Mark {
+        const char *bytes;
+        int size;
+        int mib;
+        const char *name;
+    };
+    // UTF-32 before UTF-16: FF FE 00 00 begins with FF FE.
+    static const Mark marks[] = {
+        {"\xEF\xBB\xBF", 3, 106, "UTF-8"},          {"\xFF\xFE\x00\x00", 4, 1019, "UTF-32LE"},
+        {"\x00\x00\xFE\xFF", 4, 1018, "UTF-32BE"}, {"\xFF\xFE", 2, 1014, "UTF-16LE"},
+        {"\xFE\xFF", 2, 1013, "UTF-16BE"},
+    };
+    QTextCodec *codec = nullptr;
+    int skip = 0;
+    for (const Mark &mark : marks) {
+        if (bytes.startsWith(QByteArray::fromRawData(mark.bytes, mark.size))) {
+            codec = QTextCodec::codecForMib(mark.mib);
+            skip = mark.size;
+            *encoding = QLatin1String(mark.name);
+            break;
+        }
+    }
+    if (!codec) {
+        const QString declared = declaredEncoding(QString::fromLatin1(bytes.left(200)));
+        *encoding = declared.isEmpty() ? QStringLiteral("UTF-8") : declared;
+        codec = isUtf8(*encoding) ? QTextCodec::codecForMib(106) : QTextCodec::codecForName(encoding->toLatin1());
+        if (!codec) {
+            *problem = QStringLiteral("the file declares the encoding %1, which cannot be read").arg(*encoding);
+            return false;
+        }
+    }
+    // The states keep the codec from taking or adding a byte order mark. Some
+    // codecs put a replacement character for bytes they cannot decode without
+    // counting them: what does not encode back to the same bytes did not decode.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    *text = codec->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
+    QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
+    if (state.invalidChars > 0 || state.remainingChars > 0
+        || codec->fromUnicode(text->constData(), text->size(), &back) != bytes.mid(skip)) {
+        *problem = QStringLiteral("the file is not %1 text").arg(*encoding);
+        return false;
+    }
+    return true;
+}
+
+// The document is written as UTF-8 whatever it was read from, and the
+// writer takes the encoding its declaration names: a declaration that names
+// another one says UTF-8 from now on.
+void declareUtf8(QDomDocument *document)
+{
+    const QDomNode first = document->firstChild();
+    if (!first.isProcessingInstruction() || first.nodeName() != QLatin1String("xml"))
+        return;
+    QDomProcessingInstruction declaration = first.toProcessingInstruction();
+    const QString encoding = declaredEncoding(QStringLiteral("<?xml ") + declaration.data() + QStringLiteral("?>"));
+    if (!encoding.isEmpty() && !isUtf8(encoding))
+        declaration.setData(QStringLiteral("version='1.0' encoding='UTF-8'"));
+}
+
+QString errnoName(int value)
+{
+    // The values a file operation meets, named as the C library names them.
+    static const struct {
+        int value;
+        const char *name;
+    } names[] = {
+        {EACCES, "EACCES"}, {EPERM, "EPERM"},   {EMFILE, "EMFILE"},           {ENFILE, "ENFILE"},
+        {EIO, "EIO"},       {ENOENT, "ENOENT"}, {ENOTDIR, "ENOTDIR"},         {EISDIR, "EISDIR"},
+        {ENOSPC, "ENOSPC"}, {EROFS, "EROFS"},   {ENAMETOOLONG, "ENAMETOOLONG"}, {ELOOP, "ELOOP"},
+        {ENOMEM, "ENOMEM"}, {EINTR, "EINTR"},   {EAGAIN, "EAGAIN"},           {EBUSY, "EBUSY"},
+        {EFBIG, "EFBIG"},   {EEXIST, "EEXIST"}, {EINVAL, "EINVAL"},           {ENXIO, "ENXIO"},
+    };
+    for (const auto &entry : names)
+        if (entry.value == value)
+            return QLatin1String(entry.name);
+    return QStringLiteral("errno %1").arg(value);
+}
+
 } // namespace
+
+QString ConfigFile::describeError(const QString &text, int errnoValue)
+{
+    if (errnoValue == 0)
+        return text;
+    return QStringLiteral("%1 (%2)").arg(text, errnoName(errnoValue));
+}
 
 bool ConfigFile::read(const QString &path, QByteArray *bytes, QString *error)
 {
@@ -104,13 +202,16 @@ bool ConfigFile::read(const QString &path, QByteArray *bytes, QString *error)
         return false;
     }
     QFile file(path);
+    // Qt keeps the text of the system's error; the value names it.
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+        *error = describeError(file.errorString(), errno);
         return false;
     }
+    errno = 0;
     *bytes = file.read(maxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
+        *error = describeError(file.errorString(), errno);
         return false;
     }
     return true;
@@ -130,20 +231,15 @@ bool ConfigFile::parse(const QByteArray &bytes, QDomDocument *document, QString 
     if (bytes.size() > maxFileSize)
         return refuse(QStringLiteral("the file is larger than %1 bytes").arg(maxFileSize));
 
-    // The file is written as UTF-8 and nothing else is read: the parser would
-    // otherwise guess (UTF-16 without a byte order mark) or silently replace
-    // bytes that are not UTF-8, and the next save would make that final.
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForMib(106)->toUnicode(bytes.constData() + (bom ? 3 : 0),
-                                                                 bytes.size() - (bom ? 3 : 0), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
-        return refuse(QStringLiteral("the file is not UTF-8 text"));
-    const QString encoding = declaredEncoding(text);
-    if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
-        return refuse(QStringLiteral("the file declares the encoding %1").arg(encoding));
-
+    // Decoded here, not by the parser: it would guess (UTF-16 without a byte
+    // order mark) or silently replace bytes that do not decode, and the next
+    // save would make that final.
+    QString text;
+    QString encoding;
     QString problem;
+    if (!decode(bytes, &text, &encoding, &problem))
+        return refuse(problem);
+
     if (!checkMarkup(text, &problem))
         return refuse(problem);
 
@@ -153,35 +249,39 @@ bool ConfigFile::parse(const QByteArray &bytes, QDomDocument *document, QString 
     int column = 0;
     if (!parsed.setContent(text, false, &message, &line, &column))
         return refuse(QStringLiteral("not well-formed XML (line %1, column %2): %3").arg(line).arg(column).arg(message));
+    declareUtf8(&parsed);
     if (document)
         *document = parsed;
     return true;
 }
 
-bool ConfigFile::write(const QString &path, const QByteArray &bytes, QString *error)
+bool ConfigFile::write(const QString &path, const QByteArray &bytes, QString *error, QDomDocument *written)
 {
     QString reason;
-    if (!parse(bytes, nullptr, &reason)) {
+    if (!parse(bytes, written, &reason)) {
         *error = QStringLiteral("the new document would not read back: %1").arg(reason);
         return false;
     }
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+        *error = describeError(file.errorString(), errno);
         return false;
     }
     // Qt 5's commit() misses an error that comes up when it flushes the
     // buffer itself (a full disk) and renames the cut file over the old one:
     // flush here and give up on any short write. An uncommitted QSaveFile
     // removes its new file and the old one stays.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
+        *error = describeError(file.errorString(), errno);
         file.cancelWriting();
         return false;
     }
     // Syncs the new file and renames it over the old one.
+    errno = 0;
     if (!file.commit()) {
-        *error = file.errorString();
+        *error = describeError(file.errorString(), errno);
         return false;
     }
     return true;
@@ -213,8 +313,14 @@ bool ConfigFile::isWritableFolder(const QString &dirPath)
 
 QString ConfigFile::locate(const QString &applicationDir, const QString &fallbackDir)
 {
+    const QString beside = applicationDir + QLatin1String("/config");
     if (isWritableFolder(applicationDir) || fallbackDir.isEmpty())
-        return applicationDir + QLatin1String("/config");
+        return beside;
+    const QString perUser = fallbackDir + QLatin1String("/config");
+    if (QFileInfo::exists(perUser))
+        return perUser;
+    if (QFileInfo::exists(beside))
+        return beside;
     QDir().mkpath(fallbackDir);
-    return fallbackDir + QLatin1String("/config");
+    return perUser;
 }

@@ -19,19 +19,26 @@ public:
     static const int maxNesting = 256;
 
     // Reads the file, at most maxFileSize + 1 bytes (enough to tell that it is
-    // too big). False when it cannot be opened or read.
+    // too big). False when it cannot be opened or read; the error then names
+    // the system's reason (e.g. "Too many open files (EMFILE)").
     static bool read(const QString &path, QByteArray *bytes, QString *error);
 
-    // Parses UTF-8 XML without a document type declaration and without deeper
-    // nesting than maxNesting. On refusal the document is null and the reason
-    // says why. The document may be null when only the check is wanted.
+    // Parses XML without a document type declaration and without deeper
+    // nesting than maxNesting. The text is decoded as XML says: by its byte
+    // order mark, else by the encoding its declaration names, else as UTF-8;
+    // bytes that do not decode are refused. A document read from another
+    // encoding declares UTF-8, the encoding it is written in. On refusal the
+    // document is null and the reason says why. The document may be null when
+    // only the check is wanted.
     static bool parse(const QByteArray &bytes, QDomDocument *document, QString *reason);
 
     // Replaces the file with the bytes in one step (a new file beside it,
     // flushed, then renamed over it), so that a crash, a kill or a full disk
     // leaves either the old or the new content. Bytes that would not read back
-    // are refused and the file is left as it is.
-    static bool write(const QString &path, const QByteArray &bytes, QString *error);
+    // are refused and the file is left as it is. When given, `written`
+    // receives the document as a later read of the file would give it.
+    static bool write(const QString &path, const QByteArray &bytes, QString *error,
+                      QDomDocument *written = nullptr);
 
     // Renames the file to "<name>.broken-<yyyyMMdd-hhmmss>" beside it, with
     // "-1", "-2", ... added when that name is taken. The new path, or an empty
@@ -43,6 +50,13 @@ public:
     static bool isWritableFolder(const QString &dirPath);
 
     // The file `config` in the application's folder when that folder can be
-    // written, otherwise in the fallback folder (created).
+    // written. Otherwise the one in the fallback folder when there is one (a
+    // file carried over before), else the application folder's own when there
+    // is one (it is read there and carried over at the first change), else
+    // the fallback folder's (created).
     static QString locate(const QString &applicationDir, const QString &fallbackDir);
+
+    // "Permission denied (EACCES)": the text and the symbolic name of an
+    // errno value; just the text when the value is 0.
+    static QString describeError(const QString &text, int errnoValue);
 };

@@ -1,144 +1,33 @@
 #include "store/QtXMLHelper.h"
 #include "store/QtXMLHelper_p.h"
 
-#include "store/ConfigFile.h"
+#include "store/ConfigStore.h"
 #include "system/Log.h"
 
-#include <QDir>
 #include <QDomNodeList>
-#include <QDomProcessingInstruction>
-#include <QFile>
-#include <QFileInfo>
-#include <QMutexLocker>
-
-QMutex QtXMLHelperPrivate::fileLock;
 
 QtXMLHelperPrivate::QtXMLHelperPrivate(const QString &filePath, const QStringList &nodePath, int index)
-    : filePath(filePath), nodePath(nodePath), index(index), maxDepth(10)
+    : filePath(filePath), nodePath(nodePath), index(index), maxDepth(10), store(&ConfigStore::forFile(filePath))
 {
-    if (!load(filePath)) {
-        LOG_INFO("failed to loading...");
-        // load has already removed an empty file and moved a damaged one
-        // aside; one that could not be moved is not replaced.
-        if (fileInTheWay || !create(filePath)) {
-            LOG_ERROR("failed to load xml: %s", qUtf8Printable(filePath));
-            return;
-        }
+    // A new document gets a root named after this access's element.
+    if (!store->loadOrRecover(nodePath.value(0))) {
+        LOG_ERROR("failed to load xml: %s", qUtf8Printable(filePath));
+        return;
     }
+    document = store->document();
     LOG_INFO("load xml successed!");
-    ensureRoot();
 }
 
-bool QtXMLHelperPrivate::load(const QString &filePath)
+bool QtXMLHelperPrivate::save()
 {
-    QMutexLocker locker(&fileLock);
-    const QFileInfo info(filePath);
-    QByteArray bytes;
-    QString problem;
-    if (!ConfigFile::read(filePath, &bytes, &problem)) {
-        LOG_ERROR("failed to read xml file: %s", qUtf8Printable(filePath));
-        if (info.exists()) {
-            LOG_ERROR("%s", qUtf8Printable(problem));
-            if (info.isFile())
-                keepAside();
-            else if (!info.isDir())
-                fileInTheWay = true; // a pipe or a device: opening it to write could block or harm
-        }
-        return false;
-    }
-    if (!ConfigFile::parse(bytes, &document, &problem)) {
-        LOG_ERROR("failed set doc content");
-        LOG_ERROR("%s", qUtf8Printable(problem));
-        document = QDomDocument();
-        if (bytes.isEmpty())
-            QFile::remove(filePath); // nothing in it to keep
-        else
-            keepAside();
-        return false;
-    }
-    fileBytes = bytes;
-    return true;
+    // The store writes only what differs from the file: a new document, or
+    // this access's changes.
+    return store->save();
 }
 
-void QtXMLHelperPrivate::keepAside()
+void QtXMLHelperPrivate::documentChanged()
 {
-    QString error;
-    const QString kept = ConfigFile::keepAside(filePath, &error);
-    if (kept.isEmpty()) {
-        LOG_ERROR("failed to keep the damaged xml file aside, leaving it untouched: %s: %s",
-                  qUtf8Printable(filePath), qUtf8Printable(error));
-        fileInTheWay = true;
-        return;
-    }
-    LOG_ERROR("damaged xml file kept as: %s", qUtf8Printable(kept));
-}
-
-bool QtXMLHelperPrivate::create(const QString &filePath)
-{
-    QMutexLocker locker(&fileLock);
-    const QString dirPath = QFileInfo(filePath).absolutePath();
-    LOG_INFO("%s", qUtf8Printable(dirPath));
-    if (!filePath.isEmpty() && !QDir(dirPath).exists()) {
-        makeDirectoryPath(dirPath);
-        LOG_INFO("new parent directory");
-    }
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        LOG_ERROR("failed to write xml file: %s", qUtf8Printable(filePath));
-        return false;
-    }
-    file.close();
-    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    fileBytes.clear();
-    changed = true;
-    return true;
-}
-
-QString QtXMLHelperPrivate::makeDirectoryPath(const QString &dirPath)
-{
-    if (QDir(dirPath).exists())
-        return dirPath;
-    const int slash = dirPath.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return dirPath; // an absent drive: nothing can be made, the open reports it
-    // The parent part of "/a" is the root itself, which exists.
-    const QString parent = slash == 0 ? QString() : makeDirectoryPath(dirPath.left(slash));
-    const QString last = dirPath.mid(slash + 1);
-    const QString made = parent + QLatin1Char('/') + last;
-    if (!last.isEmpty())
-        QDir().mkpath(made);
-    return made;
-}
-
-bool QtXMLHelperPrivate::save(const QString &filePath)
-{
-    // A file that could not be moved aside is never written over.
-    if (document.isNull() || fileInTheWay)
-        return false;
-    QMutexLocker locker(&fileLock);
-    if (!changed)
-        return true;
-    const QByteArray bytes = document.toByteArray(1);
-    if (bytes == fileBytes)
-        return true;
-    QString error;
-    if (!ConfigFile::write(filePath, bytes, &error)) {
-        LOG_ERROR("failed to write xml file: %s", qUtf8Printable(filePath));
-        LOG_ERROR("%s", qUtf8Printable(error));
-        return false;
-    }
-    fileBytes = bytes;
-    changed = false;
-    return true;
-}
-
-void QtXMLHelperPrivate::ensureRoot()
-{
-    if (!document.documentElement().isNull() || nodePath.isEmpty())
-        return;
-    document.appendChild(document.createElement(nodePath.first()));
-    changed = true;
+    store->markChanged();
 }
 
 QDomElement QtXMLHelperPrivate::findElement(const QStringList &nodePath, int index)
@@ -194,16 +83,19 @@ void QtXMLHelperPrivate::appendNode(QDomElement parent, const QString &name)
     if (parent.isNull() || !parent.isElement())
         return;
     parent.appendChild(document.createElement(name));
-    changed = true;
+    documentChanged();
     LOG_INFO("new item text end");
 }
 
 bool QtXMLHelperPrivate::setNodeAttribute(QDomElement element, const QString &name, const QVariant &value)
 {
     if ((element.isNull() || !element.isElement()) && document.documentElement().isNull() && nodePath.size() == 1) {
+        // No document at all: creating the file failed. A new one, which
+        // the store writes if it can.
+        document = QDomDocument();
         element = document.createElement(nodePath.first());
         document.appendChild(element);
-        changed = true;
+        store->adopt(document);
         LOG_INFO("new root");
     }
 
@@ -228,7 +120,7 @@ bool QtXMLHelperPrivate::setNodeAttribute(QDomElement element, const QString &na
     }
     if (!element.isNull() && (!element.hasAttribute(name) || element.attribute(name) != text)) {
         element.setAttribute(name, text);
-        changed = true;
+        documentChanged();
     }
     return true;
 }
@@ -240,7 +132,7 @@ QtXMLHelper::QtXMLHelper(const QString &filePath, const QStringList &nodePath, i
 
 QtXMLHelper::~QtXMLHelper()
 {
-    d->save(d->filePath);
+    d->save();
     delete d;
 }
 

@@ -6,9 +6,11 @@
 
 class QtXMLHelperPrivate;
 
-// One short-lived access to the configuration file: construction loads (or
-// creates) the document, the operations work on the element that the leaf-first
-// path selects, destruction writes the document back.
+// One access to an XML file, for the length of a statement: construction
+// makes the file's document current (ConfigStore::loadOrRecover: read only
+// when the file changed, recovered when it is missing or damaged), the
+// operations work on the element that the leaf-first path selects, and
+// destruction writes what they changed.
 class QtXMLHelper
 {
 public:

@@ -1,16 +1,12 @@
 #include "system/InterpreterDiscovery.h"
 
-#include "store/ConfigDocument.h"
-#include "store/QtXMLHelper.h"
+#include "store/ConfigStore.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegExp>
 
 namespace {
-
-const QStringList pythonElement{QStringLiteral("Python"), QStringLiteral("ScriptInterpreter")};
-const QStringList cmdElement{QStringLiteral("Cmd"), QStringLiteral("ScriptInterpreter")};
 
 bool isDriveEntry(const QString &path)
 {
@@ -28,16 +24,12 @@ QString joinPath(const QString &directory, const QString &name)
 
 void storeCommandInterpreter()
 {
-    QtXMLHelper(configFilePath(), cmdElement)
-        .setNodeAttribute(QStringLiteral("path"), QStringLiteral("cmd"))
-        .setNodeAttribute(QStringLiteral("args"), QStringLiteral("/k"));
+    ConfigStore::configuration().setCommandInterpreter(QStringLiteral("cmd"), QStringLiteral("/k"));
 }
 
 void storePythonInterpreter(const QString &path)
 {
-    QtXMLHelper(configFilePath(), pythonElement)
-        .setNodeAttribute(QStringLiteral("path"), path)
-        .setNodeAttribute(QStringLiteral("args"), QStringLiteral(""));
+    ConfigStore::configuration().setPythonInterpreter(path, QStringLiteral(""));
 }
 
 } // namespace

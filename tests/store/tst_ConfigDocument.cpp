@@ -1,5 +1,6 @@
 #include "store/ConfigDocument.h"
 #include "store/ConfigFile.h"
+#include "store/ConfigStore.h"
 #include "LogCapture.h"
 #include "store/QtXMLHelper.h"
 #include "StoreFiles.h"
@@ -188,17 +189,16 @@ void TestConfigDocument::defaultDocument()
 
     if (!previous.isEmpty())
         QVERIFY(writeFile(path, previous));
-    LogCapture log;
     writeDefaultConfig();
 
     QCOMPARE(outline(readFile(path)), defaultOutline());
-    // One access for each of the six steps after the deletion; the first
-    // finds no file and makes it.
-    QCOMPARE(log.count("load xml successed!"), 6);
-    QCOMPARE(log.count("failed to read xml file: " + path), 1);
-    QCOMPARE(log.count("failed to loading..."), 1);
     // A reset is asked for: the old file is replaced, not kept.
     QVERIFY(brokenFiles(dir->path()).isEmpty());
+    // What the program reads from then on is the new document.
+    bool found = false;
+    QCOMPARE(QtXMLHelper(path, {"System"}).nodeAttribute("startupFlag", &found), QStringLiteral("1"));
+    QVERIFY(found);
+    QCOMPARE(QtXMLHelper(path, ::keyElementPath(false, 1)).nodeAttribute("fullFilePath"), QString());
 }
 
 void TestConfigDocument::startupWithoutFile()
@@ -206,7 +206,8 @@ void TestConfigDocument::startupWithoutFile()
     LogCapture log;
     prepareConfigAtStartup();
     QCOMPARE(outline(readFile(path)), defaultOutline());
-    QVERIFY(log.contains("no configuration file, writing the default document: " + path));
+    // A first start is no error.
+    QVERIFY(log.all().filter("[ERROR]").isEmpty());
     QVERIFY(readFile(path).startsWith("<?xml version='1.0' encoding='UTF-8'?>\n<Application"));
 }
 
@@ -360,15 +361,16 @@ void TestConfigDocument::startupWithDamagedFile_data()
     const QString plain = QString::fromUtf8(fullDocument.mid(fullDocument.indexOf("<!--")));
     QTest::newRow("UTF-16 without byte order mark")
         << QByteArray(reinterpret_cast<const char *>(plain.utf16()), plain.size() * 2) << true;
-    QTest::newRow("UTF-16 with byte order mark")
-        << QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(plain.utf16()), plain.size() * 2)
-        << true;
     QByteArray latin1 = fullDocument;
     latin1.replace("/home/me/report.odt", "/home/me/r\xE9sum\xE9.odt");
     QTest::newRow("Latin-1 bytes declared as UTF-8") << latin1 << true;
-    QByteArray declaredLatin1 = latin1;
-    declaredLatin1.replace("encoding='UTF-8'", "encoding='ISO-8859-1'");
-    QTest::newRow("declared Latin-1") << declaredLatin1 << true;
+    QByteArray badGbk = fullDocument;
+    badGbk.replace("encoding='UTF-8'", "encoding='GBK'");
+    badGbk.replace("Weekly", "\x81\x20"); // a lead byte without its trail
+    QTest::newRow("declared GBK, bytes that are not") << badGbk << true;
+    QByteArray unknown = fullDocument;
+    unknown.replace("encoding='UTF-8'", "encoding='x-no-such-encoding'");
+    QTest::newRow("declared encoding unknown") << unknown << true;
     QTest::newRow("cut inside a UTF-8 character") << QByteArray("<Application alias=\"\xE6\x97") << true;
     QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE Application [<!ENTITY a \"aaaaaaaaaa\">";
     for (int i = 1; i < 10; ++i)
@@ -397,8 +399,6 @@ void TestConfigDocument::startupWithDamagedFile()
         QCOMPARE(readFile(dir->filePath(kept.first())), content);
         QVERIFY(log.contains("damaged configuration file kept as: " + dir->filePath(kept.first())));
         QVERIFY(log.all().filter("the configuration file cannot be used: " + path).value(0).startsWith("[ERROR]"));
-    } else {
-        QVERIFY(log.contains("empty configuration file, writing the default document: " + path));
     }
     // Later accesses work on the new document.
     QtXMLHelper(path, ::keyElementPath(true, 3)).setNodeAttribute("alias", QStringLiteral("three"));
@@ -410,9 +410,15 @@ void TestConfigDocument::startupWithFolderInTheWay()
     QVERIFY(QDir().mkpath(path + "/inside"));
     LogCapture log;
     prepareConfigAtStartup();
-    QVERIFY(log.contains("the configuration file is not a regular file, leaving it untouched: " + path));
+    QVERIFY(log.all().filter("failed to read xml file: " + path).value(0).startsWith("[ERROR]"));
+    QVERIFY(log.all().filter("not a regular file").value(0).startsWith("[ERROR]"));
     QVERIFY(QFileInfo(path + "/inside").isDir());
     QVERIFY(brokenFiles(dir->path()).isEmpty());
+    // Later accesses leave it alone too.
+    ConfigStore::configuration().setKeyTarget(false, 1, QStringLiteral("/x"));
+    QVERIFY(QFileInfo(path + "/inside").isDir());
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"config"});
 }
 
 void TestConfigDocument::startupWithUnmovableFile()
@@ -422,8 +428,11 @@ void TestConfigDocument::startupWithUnmovableFile()
     LogCapture log;
     prepareConfigAtStartup();
     QVERIFY(log.contains("the configuration file cannot be used: /proc/self/status"));
-    QVERIFY(log.contains("failed to keep the configuration file aside, leaving it untouched"));
-    QVERIFY(!log.contains("load xml successed!"));
+    QVERIFY(log.all()
+                .filter("failed to keep the damaged configuration file aside, leaving it untouched")
+                .value(0)
+                .startsWith("[ERROR]"));
+    QVERIFY(!log.contains("failed to write xml file"));
     QVERIFY(readFile(QStringLiteral("/proc/self/status")).startsWith("Name:"));
 }
 

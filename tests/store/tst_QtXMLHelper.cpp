@@ -51,15 +51,6 @@ QStringList chainPath(int from, const QStringList &extra = {})
     return path + extra;
 }
 
-QString dstFoundSequence(const LogCapture &log)
-{
-    QStringList values;
-    for (const QString &message : log.messages())
-        if (message.startsWith(QLatin1String("dst obj found: ")))
-            values << message.mid(15);
-    return values.join(QLatin1Char(','));
-}
-
 // Makes every write to a file beyond `bytes` fail, as a full disk does.
 class FileSizeLimit
 {
@@ -141,39 +132,31 @@ void TestQtXMLHelper::selection_data()
     QTest::addColumn<QStringList>("nodePath");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("expectedId"); // empty: nothing selected
-    QTest::addColumn<int>("nodesCount");
-    QTest::addColumn<QString>("dstFound");
-    QTest::addColumn<bool>("rootLogged");
 
     const QStringList num1Pad = {"Num1", "KeypadNumber"};
-    QTest::newRow("root by its name") << keysDocument << QStringList{"Application"} << -1 << "root" << 0 << "" << true;
-    QTest::newRow("root, rest of path not compared")
-        << keysDocument << QStringList{"Application", "Nowhere"} << -1 << "root" << 0 << "" << true;
-    QTest::newRow("keypad Num1 past the main Num1") << keysDocument << num1Pad << -1 << "pad1" << 2 << "0,1" << false;
-    QTest::newRow("index 0 counts all candidates") << keysDocument << num1Pad << 0 << "" << 2 << "0,1" << false;
-    QTest::newRow("index 1") << keysDocument << num1Pad << 1 << "pad1" << 2 << "0,1" << false;
-    QTest::newRow("index past its candidate")
-        << keysDocument << QStringList{"Num1", "KeypadMain"} << 1 << "" << 2 << "1,0" << false;
-    QTest::newRow("negative index other than -1") << keysDocument << num1Pad << -2 << "" << 2 << "0,1" << false;
-    QTest::newRow("leaf alone takes the first") << keysDocument << QStringList{"Num1"} << -1 << "main1" << 2 << "1" << false;
+    QTest::newRow("root by its name") << keysDocument << QStringList{"Application"} << -1 << "root";
+    QTest::newRow("root, rest of path not compared") << keysDocument << QStringList{"Application", "Nowhere"} << -1
+                                                     << "root";
+    QTest::newRow("keypad Num1 past the main Num1") << keysDocument << num1Pad << -1 << "pad1";
+    QTest::newRow("index 0 counts all candidates") << keysDocument << num1Pad << 0 << "";
+    QTest::newRow("index 1") << keysDocument << num1Pad << 1 << "pad1";
+    QTest::newRow("index past its candidate") << keysDocument << QStringList{"Num1", "KeypadMain"} << 1 << "";
+    QTest::newRow("negative index other than -1") << keysDocument << num1Pad << -2 << "";
+    QTest::newRow("leaf alone takes the first") << keysDocument << QStringList{"Num1"} << -1 << "main1";
     QTest::newRow("root named as last entry")
-        << keysDocument << QStringList{"Window", "System", "Application"} << -1 << "window" << 1 << "1" << false;
+        << keysDocument << QStringList{"Window", "System", "Application"} << -1 << "window";
     QTest::newRow("one ancestor too many")
-        << keysDocument << QStringList{"Window", "System", "Application", "Outer"} << -1 << "" << 1 << "0" << false;
-    QTest::newRow("wrong parent") << keysDocument << QStringList{"Window", "KeypadMain"} << -1 << "" << 1 << "0" << false;
-    QTest::newRow("names are case-sensitive")
-        << keysDocument << QStringList{"num1", "KeypadMain"} << -1 << "" << 0 << "" << false;
-    QTest::newRow("absent element") << keysDocument << QStringList{"Cmd", "ScriptInterpreter"} << -1 << "" << 0 << ""
-                                    << false;
+        << keysDocument << QStringList{"Window", "System", "Application", "Outer"} << -1 << "";
+    QTest::newRow("wrong parent") << keysDocument << QStringList{"Window", "KeypadMain"} << -1 << "";
+    QTest::newRow("names are case-sensitive") << keysDocument << QStringList{"num1", "KeypadMain"} << -1 << "";
+    QTest::newRow("absent element") << keysDocument << QStringList{"Cmd", "ScriptInterpreter"} << -1 << "";
     QTest::newRow("inner element named like the root")
         << QByteArray("<Application id=\"root\"><Application id=\"inner\"/></Application>")
-        << QStringList{"Application"} << -1 << "inner" << 1 << "1" << false;
-    QTest::newRow("11 names") << chainDocument() << chainPath(11) << -1 << "e11" << 1 << "1" << false;
-    QTest::newRow("11 names ending at the root")
-        << chainDocument() << chainPath(10, {"Application"}) << -1 << "e10" << 1 << "1" << false;
-    QTest::newRow("12 names") << chainDocument() << chainPath(12) << -1 << "" << 1 << "0" << false;
-    QTest::newRow("12 names ending at the root")
-        << chainDocument() << chainPath(11, {"Application"}) << -1 << "" << 1 << "0" << false;
+        << QStringList{"Application"} << -1 << "inner";
+    QTest::newRow("11 names") << chainDocument() << chainPath(11) << -1 << "e11";
+    QTest::newRow("11 names ending at the root") << chainDocument() << chainPath(10, {"Application"}) << -1 << "e10";
+    QTest::newRow("12 names") << chainDocument() << chainPath(12) << -1 << "";
+    QTest::newRow("12 names ending at the root") << chainDocument() << chainPath(11, {"Application"}) << -1 << "";
 }
 
 void TestQtXMLHelper::selection()
@@ -182,20 +165,15 @@ void TestQtXMLHelper::selection()
     QFETCH(QStringList, nodePath);
     QFETCH(int, index);
     QFETCH(QString, expectedId);
-    QFETCH(int, nodesCount);
-    QFETCH(QString, dstFound);
-    QFETCH(bool, rootLogged);
 
     QVERIFY(writeFile(path, xml));
-    LogCapture log;
     bool found = false;
     const QString id = QtXMLHelper(path, nodePath, index).nodeAttribute(QStringLiteral("id"), &found);
 
     QCOMPARE(id, expectedId);
     QCOMPARE(found, !expectedId.isEmpty());
-    QVERIFY(log.messages().contains(QStringLiteral("%1, nodes count:%2").arg(nodePath.first()).arg(nodesCount)));
-    QCOMPARE(dstFoundSequence(log), dstFound);
-    QCOMPARE(log.messages().contains(QStringLiteral("root~")), rootLogged);
+    // Reading changes nothing.
+    QCOMPARE(readFile(path), xml);
 }
 
 void TestQtXMLHelper::writtenFormat()
@@ -254,11 +232,9 @@ void TestQtXMLHelper::valueConversion()
 
     QVERIFY(writeFile(path, "<Application><Target/></Application>\n"));
     const QByteArray before = readFile(path);
-    LogCapture log;
     bool ok = false;
     QtXMLHelper(path, {"Target"}).setNodeAttribute("value", value, &ok);
     QVERIFY(ok); // reported in every case
-    QCOMPARE(log.messages().contains(QStringLiteral("~~~")), value.userType() == QMetaType::QString);
 
     QDomDocument document;
     QVERIFY(document.setContent(readFile(path)));
@@ -297,7 +273,7 @@ void TestQtXMLHelper::creation()
 
     const QString file = dir->filePath(subPath);
     const QString folder = QFileInfo(file).absolutePath();
-    LogCapture log;
+    QCOMPARE(QDir(folder).exists(), !newDirectories);
     bool found = false;
     const QString value = QtXMLHelper(file, {"Num1", "KeypadMain"}).nodeAttribute("fullFilePath", &found);
 
@@ -305,24 +281,19 @@ void TestQtXMLHelper::creation()
     QVERIFY(found); // the new root is named after the leaf
     QVERIFY(QDir(folder).exists());
     QCOMPARE(readFile(file), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Num1/>\n"));
-    QStringList expected = {"failed to read xml file: " + file, "failed to loading...", folder};
-    if (newDirectories)
-        expected << "new parent directory";
-    expected << "load xml successed!";
-    QCOMPARE(log.messages().mid(0, expected.size()), expected);
-    QCOMPARE(log.count("new parent directory"), newDirectories ? 1 : 0);
-    QVERIFY(log.all().first().startsWith("[ERROR] ["));
-    QVERIFY(log.all().first().contains(":QtXMLHelperPrivate::load:"));
+    // The new document serves the next access.
+    QtXMLHelper(file, {"Num1"}).setNodeAttribute("alias", QStringLiteral("one"));
+    QCOMPARE(QtXMLHelper(file, {"Num1"}).nodeAttribute("alias"), QStringLiteral("one"));
 }
 
 void TestQtXMLHelper::appendUnderAbsentElement()
 {
     QVERIFY(writeFile(path, keysDocument));
-    LogCapture log;
     QtXMLHelper(path, {"Python", "ScriptInterpreter"}).appendChildNode("Extra");
-    QVERIFY(log.messages().contains("new item text: Extra"));
-    QVERIFY(!log.messages().contains("new item text start"));
     QCOMPARE(readFile(path), keysDocument);
+    bool found = true;
+    QtXMLHelper(path, {"Extra"}).nodeAttribute("id", &found);
+    QVERIFY(!found);
 }
 
 void TestQtXMLHelper::accessThatChangesNothing_data()
@@ -416,10 +387,9 @@ void TestQtXMLHelper::damagedFileKeptAside()
                 .hasMatch());
     const QString keptPath = dir->filePath(kept.first());
     QCOMPARE(readFile(keptPath), content);
-    QVERIFY(log.messages().contains("failed set doc content"));
-    QVERIFY(log.messages().contains("damaged xml file kept as: " + keptPath));
-    QVERIFY(log.all().filter("damaged xml file kept as").first().startsWith("[ERROR]"));
-    QVERIFY(log.messages().contains("load xml successed!"));
+    // Where the user's file went.
+    QVERIFY(log.all().filter("damaged configuration file kept as: " + keptPath).value(0).startsWith("[ERROR]"));
+    QVERIFY(found);
     QCOMPARE(readFile(file), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Num1/>\n"));
 }
 
@@ -448,17 +418,15 @@ void TestQtXMLHelper::keptAsideNameTaken()
             fresh = name;
     QVERIFY2(taken.contains(fresh.chopped(2)) && fresh.endsWith("-1"), qPrintable(fresh));
     QCOMPARE(readFile(dir->filePath(fresh)), QByteArray("<Application"));
-    QVERIFY(log.messages().contains("damaged xml file kept as: " + dir->filePath(fresh)));
+    QVERIFY(log.messages().contains("damaged configuration file kept as: " + dir->filePath(fresh)));
 }
 
 void TestQtXMLHelper::emptyFileReplaced()
 {
     QVERIFY(writeFile(path, QByteArray()));
-    LogCapture log;
     QtXMLHelper(path, {"Application"}).setNodeAttribute("Version", QStringLiteral("1.0.0"));
+    // Nothing in it to keep.
     QVERIFY(brokenFiles(dir->path()).isEmpty());
-    QVERIFY(log.messages().contains("failed set doc content"));
-    QCOMPARE(log.count("kept as"), 0);
     QCOMPARE(readFile(path),
              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Application Version=\"1.0.0\"/>\n"));
 }
@@ -472,9 +440,10 @@ void TestQtXMLHelper::failedSaveKeepsPreviousFile()
         QVERIFY(limit.active);
         LogCapture log;
         QtXMLHelper(path, {"Num1", "KeypadMain"}).setNodeAttribute("fullFilePath", QStringLiteral("/new/target"));
-        QVERIFY(log.messages().contains("failed to write xml file: " + path));
-        QVERIFY(log.all().filter("failed to write xml file").first().startsWith("[ERROR]"));
-        QVERIFY(log.all().filter("failed to write xml file").first().contains(":QtXMLHelperPrivate::save:"));
+        QVERIFY(log.all().filter("failed to write xml file: " + path).value(0).startsWith("[ERROR]"));
+        QVERIFY(log.all().filter("EFBIG").value(0).startsWith("[ERROR]"));
+        // The change is not kept in memory either: reads give what the file holds.
+        QCOMPARE(QtXMLHelper(path, {"Num1", "KeypadMain"}).nodeAttribute("fullFilePath"), QString());
     }
     QCOMPARE(readFile(path), keysDocument);
     // The unfinished new file is gone too.
@@ -517,15 +486,17 @@ void TestQtXMLHelper::valueThatWouldNotReadBack()
 void TestQtXMLHelper::fileThatCannotBeMade_data()
 {
     QTest::addColumn<int>("obstacle");
+    QTest::addColumn<bool>("writeTried"); // false: something is there that cannot be read
 
-    QTest::newRow("config is a folder") << 0;
-    QTest::newRow("its folder is a file") << 1;
-    QTest::newRow("folder that takes no files") << 2;
+    QTest::newRow("config is a folder") << 0 << false;
+    QTest::newRow("its folder is a file") << 1 << true;
+    QTest::newRow("folder that takes no files") << 2 << true;
 }
 
 void TestQtXMLHelper::fileThatCannotBeMade()
 {
     QFETCH(int, obstacle);
+    QFETCH(bool, writeTried);
 
     QString file;
     QString blocker;
@@ -548,18 +519,18 @@ void TestQtXMLHelper::fileThatCannotBeMade()
     bool found = true;
     QCOMPARE(QtXMLHelper(file, {"Num1", "KeypadMain"}).nodeAttribute("fullFilePath", &found), QString());
     QVERIFY(!found);
-    QVERIFY(log.messages().contains("failed to read xml file: " + file));
-    QVERIFY(log.messages().contains("failed to load xml: " + file));
-    QVERIFY(!log.messages().contains("load xml successed!"));
+    QVERIFY(log.all().filter("failed to load xml: " + file).value(0).startsWith("[ERROR]"));
 
-    // A one-name path makes a root in memory; saving it fails and says so.
+    // A one-name path makes a root in memory; it is written where a file can
+    // be made, and saving it fails and says so. Over something that cannot be
+    // read nothing is written at all.
     log.clear();
     bool ok = false;
     QtXMLHelper(file, {"Application"}).setNodeAttribute("Version", QStringLiteral("1.0.0"), &ok);
     QVERIFY(ok);
-    QVERIFY(log.messages().contains("new root"));
-    QVERIFY(log.count("failed to write xml file: " + file) >= 1);
-    QVERIFY(log.all().filter("failed to write xml file").last().contains(":QtXMLHelperPrivate::save:"));
+    QCOMPARE(log.count("failed to write xml file: " + file) >= 1, writeTried);
+    if (!writeTried)
+        QVERIFY(log.all().filter("failed to read xml file: " + file).value(0).startsWith("[ERROR]"));
 
     switch (obstacle) {
     case 0:
@@ -584,9 +555,9 @@ void TestQtXMLHelper::unmovableDamagedFileLeftAlone()
     QtXMLHelper(file, {"Application"}).setNodeAttribute("Version", QStringLiteral("1.0.0"));
     QtXMLHelper(file, {"Num1", "KeypadMain"}).nodeAttribute("fullFilePath", &found);
     QVERIFY(!found);
-    QVERIFY(log.count("failed to keep the damaged xml file aside, leaving it untouched: " + file) == 2);
+    QCOMPARE(log.count("failed to keep the damaged configuration file aside, leaving it untouched: " + file), 2);
     QCOMPARE(log.count("failed to load xml: " + file), 2);
-    QVERIFY(!log.contains("QtXMLHelperPrivate::create"));
+    QCOMPARE(log.count("failed to write xml file"), 0);
     QVERIFY(readFile(file).startsWith("Name:"));
 }
 
@@ -600,7 +571,7 @@ void TestQtXMLHelper::pipeInTheWayIsNeverOpened()
     QCOMPARE(QtXMLHelper(path, {"Num1", "KeypadMain"}).nodeAttribute("fullFilePath", &found), QString());
     QVERIFY(!found);
     QCOMPARE(log.count("failed to load xml: " + path), 2);
-    QVERIFY(!log.contains("QtXMLHelperPrivate::create"));
+    QVERIFY(log.all().filter("not a regular file").value(0).startsWith("[ERROR]"));
     QVERIFY(!log.contains("failed to write xml file"));
     struct stat info {};
     QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);

@@ -1,0 +1,370 @@
+#include "LogCapture.h"
+#include "StoreFiles.h"
+#include "store/ConfigDocument.h"
+#include "store/ConfigStore.h"
+#include "store/FileStat.h"
+#include "store/QtXMLHelper.h"
+
+#include <QDomDocument>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace StoreFiles;
+
+namespace {
+
+// A used document with every layout element, a key bound and interpreters set.
+QByteArray usedDocument(const QString &alias = QStringLiteral("Weekly"),
+                        const QString &declaration = QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>"))
+{
+    QString keys;
+    for (int n = 1; n <= 9; ++n)
+        keys += n == 5 ? QStringLiteral("  <Num5 fullFilePath=\"/srv/report.odt\" alias=\"%1\" shortcuts=\"Ctrl\"/>\n").arg(alias)
+                       : QStringLiteral("  <Num%1/>\n").arg(n);
+    QString pad;
+    for (int n = 1; n <= 9; ++n)
+        pad += QStringLiteral("  <Num%1/>\n").arg(n);
+    const QString text = declaration + QStringLiteral("\n<Application Version=\"1.0.0\">\n"
+                                                      " <System firstReadMe=\"1\" startupFlag=\"1\" hideKeyboardFlag=\"0\">\n"
+                                                      "  <Window/>\n"
+                                                      " </System>\n"
+                                                      " <ScriptInterpreter>\n"
+                                                      "  <Python path=\"/usr/bin/python3\" args=\"-u\"/>\n"
+                                                      "  <Cmd path=\"cmd\" args=\"/k\"/>\n"
+                                                      " </ScriptInterpreter>\n"
+                                                      " <KeypadMain>\n")
+        + keys + QStringLiteral(" </KeypadMain>\n <KeypadNumber>\n") + pad
+        + QStringLiteral(" </KeypadNumber>\n</Application>\n");
+    return text.toUtf8();
+}
+
+// Waits until the clock has moved past the file's time stamps, so that the
+// store's next look at it can trust them.
+bool waitSettled(const QString &path)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (FileStat::instance().identify(path).settled)
+            return true;
+        QTest::qWait(5);
+    }
+    return false;
+}
+
+// Lets the process open no more files: the soft limit goes down to the lowest
+// free descriptor, so every open fails with EMFILE, as when a program has run
+// out of them.
+class NoDescriptorsLeft
+{
+public:
+    NoDescriptorsLeft()
+    {
+        getrlimit(RLIMIT_NOFILE, &previous);
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        rlimit limit = previous;
+        limit.rlim_cur = rlim_t(lowestFree);
+        active = lowestFree > 0 && setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    ~NoDescriptorsLeft() { setrlimit(RLIMIT_NOFILE, &previous); }
+    bool active = false;
+
+private:
+    rlimit previous {};
+};
+
+QString attribute(const QByteArray &bytes, const QString &grid, int number, const QString &name)
+{
+    QDomDocument document;
+    document.setContent(bytes);
+    return document.documentElement()
+        .firstChildElement(grid)
+        .firstChildElement(QStringLiteral("Num%1").arg(number))
+        .attribute(name, QStringLiteral("<absent>"));
+}
+
+// The file system's answer, frozen: what a file system with coarse time
+// stamps gives for a file changed within the clock tick of the last look.
+class FrozenStat : public FileStat
+{
+public:
+    FrozenStat(const QString &path, bool settled)
+        : frozen(FileStat::instance().identify(path))
+    {
+        frozen.settled = settled;
+        FileStat::setInstance(this);
+    }
+    ~FrozenStat() override { FileStat::setInstance(nullptr); }
+    Identity identify(const QString &) const override { return frozen; }
+
+private:
+    Identity frozen;
+};
+
+} // namespace
+
+class TestConfigStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void answersFromMemoryWithNoDescriptorLeft();
+    void changeOnDiskIsReadAgain_data();
+    void changeOnDiskIsReadAgain();
+    void stampsOfTheSameTick_data();
+    void stampsOfTheSameTick();
+    void declaredEncodings_data();
+    void declaredEncodings();
+    void everyAccessRecoversAlike_data();
+    void everyAccessRecoversAlike();
+
+private:
+    QTemporaryDir *dir = nullptr;
+    QString path;
+};
+
+void TestConfigStore::init()
+{
+    dir = new QTemporaryDir;
+    QVERIFY(dir->isValid());
+    path = dir->filePath(QStringLiteral("config"));
+    setConfigFilePathOverride(path);
+}
+
+void TestConfigStore::cleanup()
+{
+    setConfigFilePathOverride(QString());
+    delete dir;
+    dir = nullptr;
+}
+
+void TestConfigStore::answersFromMemoryWithNoDescriptorLeft()
+{
+    QVERIFY(writeFile(path, usedDocument()));
+    prepareConfigAtStartup();
+    QVERIFY(waitSettled(path));
+    ConfigStore &store = ConfigStore::configuration();
+    QCOMPARE(store.keyBinding(false, 5).alias, QStringLiteral("Weekly"));
+    // Another document, ready to be put in place without a descriptor.
+    const QString replacement = dir->filePath(QStringLiteral("replacement"));
+    QVERIFY(writeFile(replacement, usedDocument(QStringLiteral("Monthly"))));
+    const QByteArray replaced = readFile(replacement);
+
+    {
+        LogCapture log;
+        NoDescriptorsLeft limit;
+        QVERIFY(limit.active);
+        QVERIFY(std::fopen(QFile::encodeName(path).constData(), "r") == nullptr);
+
+        // The file is as the store last saw it: everything comes from memory.
+        const ConfigStore::KeyBinding key = store.keyBinding(false, 5);
+        QCOMPARE(key.target, QStringLiteral("/srv/report.odt"));
+        QCOMPARE(key.alias, QStringLiteral("Weekly"));
+        QCOMPARE(key.shortcuts, QStringLiteral("Ctrl"));
+        const ConfigStore::Interpreters interpreters = store.interpreters();
+        QCOMPARE(interpreters.pythonPath, QStringLiteral("/usr/bin/python3"));
+        QCOMPARE(interpreters.pythonArgs, QStringLiteral("-u"));
+        QCOMPARE(interpreters.cmdPath, QStringLiteral("cmd"));
+        QCOMPARE(interpreters.cmdArgs, QStringLiteral("/k"));
+        QVERIFY(log.all().filter("[ERROR]").isEmpty());
+
+        // Changed on disk, it must be read, and cannot be: the access fails,
+        // says why, and writes nothing.
+        QCOMPARE(std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()), 0);
+        QCOMPARE(store.keyBinding(false, 5).alias, QString());
+        store.setKeyAlias(false, 5, QStringLiteral("Lost"));
+        store.setKeyShortcuts(false, 6, QStringLiteral("Alt"));
+        QVERIFY(log.all().filter("EMFILE").value(0).startsWith("[ERROR]"));
+        QVERIFY(log.all().filter("failed to read xml file: " + path).value(0).startsWith("[ERROR]"));
+    }
+    QCOMPARE(readFile(path), replaced);
+    QVERIFY(brokenFiles(dir->path()).isEmpty());
+
+    // With descriptors back, the new document is read and changes are written.
+    QCOMPARE(store.keyBinding(false, 5).alias, QStringLiteral("Monthly"));
+    store.setKeyAlias(false, 5, QStringLiteral("Daily"));
+    QCOMPARE(attribute(readFile(path), "KeypadMain", 5, "alias"), QStringLiteral("Daily"));
+}
+
+void TestConfigStore::changeOnDiskIsReadAgain_data()
+{
+    QTest::addColumn<bool>("inPlace");
+
+    // Rewritten with the same size, its modification time put back (as
+    // copies that keep time stamps do).
+    QTest::newRow("rewritten in place, time kept") << true;
+    QTest::newRow("another file renamed over it") << false;
+}
+
+void TestConfigStore::changeOnDiskIsReadAgain()
+{
+    QFETCH(bool, inPlace);
+
+    QVERIFY(writeFile(path, usedDocument()));
+    prepareConfigAtStartup();
+    ConfigStore &store = ConfigStore::configuration();
+    const QString other = dir->filePath(QStringLiteral("other"));
+    // The store's bytes are known before it writes them (the aliases have
+    // the same length), so the edit follows its write at once.
+    QString previous = QStringLiteral("Weekly");
+    store.setKeyAlias(false, 5, QStringLiteral("mine000"));
+    previous = QStringLiteral("mine000");
+    for (int round = 1; round <= 5; ++round) {
+        const QString mine = QStringLiteral("mine%1").arg(round, 3, 10, QLatin1Char('0'));
+        const QString theirs = QStringLiteral("hand%1").arg(round, 3, 10, QLatin1Char('0'));
+        QByteArray edited = readFile(path);
+        edited.replace(previous.toUtf8(), theirs.toUtf8());
+        struct stat before {};
+        store.setKeyAlias(false, 5, mine);
+        if (inPlace) {
+            QCOMPARE(stat(QFile::encodeName(path).constData(), &before), 0);
+            QVERIFY(writeFile(path, edited));
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        } else {
+            QVERIFY(writeFile(other, edited));
+            QCOMPARE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        previous = theirs;
+        QCOMPARE(store.keyBinding(false, 5).alias, theirs);
+        QCOMPARE(QtXMLHelper(path, keyElementPath(false, 5)).nodeAttribute("alias"), theirs);
+    }
+}
+
+void TestConfigStore::stampsOfTheSameTick_data()
+{
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<QString>("alias");
+
+    // The clock had not moved past the stamps: only the content can tell.
+    QTest::newRow("stamps of the clock tick of the last look") << false << "hand";
+    // Stamps older than the last look: a change would have moved them, so
+    // memory answers.
+    QTest::newRow("stamps older than the last look") << true << "mine";
+}
+
+void TestConfigStore::stampsOfTheSameTick()
+{
+    QFETCH(bool, settled);
+    QFETCH(QString, alias);
+
+    QVERIFY(writeFile(path, usedDocument()));
+    prepareConfigAtStartup();
+    ConfigStore &store = ConfigStore::configuration();
+    FrozenStat stat(path, settled);
+    store.setKeyAlias(false, 5, QStringLiteral("mine"));
+    QByteArray edited = readFile(path);
+    edited.replace("\"mine\"", "\"hand\"");
+    QVERIFY(writeFile(path, edited));
+    QCOMPARE(store.keyBinding(false, 5).alias, alias);
+}
+
+void TestConfigStore::declaredEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("alias");
+
+    const QString chinese = QStringLiteral("周报 Weekly");
+    const QString accented = QStringLiteral("Résumé");
+    // Without a byte order mark of the codec's own: the rows add it.
+    auto encoded = [](const char *codec, const QString &text) {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        return QTextCodec::codecForName(codec)->fromUnicode(text.constData(), text.size(), &state);
+    };
+    QTest::newRow("GBK") << encoded("GBK", QString::fromUtf8(usedDocument(chinese, "<?xml version=\"1.0\" encoding=\"GBK\"?>")))
+                         << chinese;
+    QTest::newRow("gb2312, lower case")
+        << encoded("GB2312", QString::fromUtf8(usedDocument(chinese, "<?xml version='1.0' encoding='gb2312'?>")))
+        << chinese;
+    QTest::newRow("ISO-8859-1")
+        << encoded("ISO-8859-1", QString::fromUtf8(usedDocument(accented, "<?xml version='1.0' encoding='ISO-8859-1'?>")))
+        << accented;
+    const QString utf16 = QString::fromUtf8(usedDocument(chinese, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"));
+    QTest::newRow("UTF-16, little-endian byte order mark")
+        << QByteArray("\xFF\xFE", 2) + encoded("UTF-16LE", utf16) << chinese;
+    QTest::newRow("UTF-16, big-endian byte order mark")
+        << QByteArray("\xFE\xFF", 2) + encoded("UTF-16BE", utf16) << chinese;
+    QTest::newRow("UTF-8, byte order mark") << QByteArray("\xEF\xBB\xBF") + usedDocument(chinese) << chinese;
+}
+
+void TestConfigStore::declaredEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, alias);
+
+    QVERIFY(writeFile(path, bytes));
+    LogCapture log;
+    prepareConfigAtStartup();
+    ConfigStore &store = ConfigStore::configuration();
+    QCOMPARE(store.keyBinding(false, 5).alias, alias);
+    QCOMPARE(store.keyBinding(false, 5).target, QStringLiteral("/srv/report.odt"));
+    // Read as it is: not taken for damage, not rewritten.
+    QVERIFY(log.all().filter("[ERROR]").isEmpty());
+    QVERIFY(brokenFiles(dir->path()).isEmpty());
+    QCOMPARE(readFile(path), bytes);
+
+    // The first change writes UTF-8, and says so.
+    store.setKeyTarget(false, 4, QStringLiteral("/srv/other"));
+    const QByteArray written = readFile(path);
+    QVERIFY(written.startsWith("<?xml version='1.0' encoding='UTF-8'?>\n<Application"));
+    QCOMPARE(attribute(written, "KeypadMain", 5, "alias"), alias);
+    QCOMPARE(attribute(written, "KeypadMain", 4, "fullFilePath"), QStringLiteral("/srv/other"));
+    QVERIFY(written.contains(alias.toUtf8()));
+}
+
+void TestConfigStore::everyAccessRecoversAlike_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: the file is removed
+    QTest::addColumn<bool>("keptAside");
+
+    QTest::newRow("not XML") << QByteArray("garbage\n") << true;
+    QTest::newRow("cut short") << usedDocument().left(300) << true;
+    QTest::newRow("another root") << QByteArray("<html><body/></html>\n") << true;
+    QTest::newRow("removed") << QByteArray() << false;
+}
+
+void TestConfigStore::everyAccessRecoversAlike()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, keptAside);
+
+    QVERIFY(writeFile(path, usedDocument()));
+    prepareConfigAtStartup();
+    ConfigStore &store = ConfigStore::configuration();
+    QCOMPARE(store.keyBinding(false, 5).alias, QStringLiteral("Weekly"));
+
+    // While the program runs, the file is damaged or goes; then a key changes.
+    if (content.isEmpty())
+        QVERIFY(QFile::remove(path));
+    else
+        QVERIFY(writeFile(path, content));
+    LogCapture log;
+    store.setKeyAlias(true, 3, QStringLiteral("three"));
+
+    // As at start-up: the damage is kept aside, and the new file is the
+    // default document with the change, never a document without the layout.
+    const QStringList kept = brokenFiles(dir->path());
+    QCOMPARE(kept.size(), keptAside ? 1 : 0);
+    if (keptAside) {
+        QCOMPARE(readFile(dir->filePath(kept.first())), content);
+        QVERIFY(log.all().filter("damaged configuration file kept as: " + dir->filePath(kept.first()))
+                    .value(0)
+                    .startsWith("[ERROR]"));
+    }
+    QStringList expected = defaultOutline();
+    expected[expected.indexOf(QStringLiteral("  Num3"), expected.indexOf(QStringLiteral(" KeypadNumber")))] =
+        QStringLiteral("  Num3[alias=three]");
+    QCOMPARE(outline(readFile(path)), expected);
+}
+
+QTEST_GUILESS_MAIN(TestConfigStore)
+#include "tst_ConfigStore.moc"

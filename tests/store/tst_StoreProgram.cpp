@@ -1,0 +1,356 @@
+// The configuration file as the real program treats it, driven from outside
+// with real clicks: a failure to read never costs the bindings, and a program
+// folder that cannot be written keeps its file and goes on in the user's own.
+
+#include "RecordingHotkeys.h"
+#include "StoreFiles.h"
+#include "app/FontFallbacks.h"
+#include "app/Widget.h"
+#include "keys/PushButton.h"
+#include "store/ConfigDocument.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace StoreFiles;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+const QRect kWindow(300, 200, 640, 520);
+
+// A document with the whole layout, the window at kWindow and main key 5
+// bound to the target with the given modifiers.
+QByteArray document(const QString &target, const QString &shortcuts)
+{
+    QString keys;
+    for (int n = 1; n <= 9; ++n)
+        keys += n == 5 ? QStringLiteral("  <Num5 fullFilePath=\"%1\" alias=\"Weekly\" shortcuts=\"%2\"/>\n")
+                             .arg(target, shortcuts)
+                       : QStringLiteral("  <Num%1/>\n").arg(n);
+    QString pad;
+    for (int n = 1; n <= 9; ++n)
+        pad += QStringLiteral("  <Num%1/>\n").arg(n);
+    return (QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<Application Version=\"1.0.0\">\n"
+                           " <System firstReadMe=\"1\" startupFlag=\"1\" hideKeyboardFlag=\"0\">\n"
+                           "  <Window x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>\n"
+                           " </System>\n"
+                           " <ScriptInterpreter>\n  <Python/>\n  <Cmd/>\n </ScriptInterpreter>\n"
+                           " <KeypadMain>\n")
+                .arg(kWindow.x())
+                .arg(kWindow.y())
+                .arg(kWindow.width())
+                .arg(kWindow.height())
+            + keys + QStringLiteral(" </KeypadMain>\n <KeypadNumber>\n") + pad
+            + QStringLiteral(" </KeypadNumber>\n</Application>\n"))
+        .toUtf8();
+}
+
+QString keyAttribute(const QString &path, const QString &name)
+{
+    QDomDocument doc;
+    if (!doc.setContent(readFile(path)))
+        return QStringLiteral("<not XML>");
+    return doc.documentElement()
+        .firstChildElement(QStringLiteral("KeypadMain"))
+        .firstChildElement(QStringLiteral("Num5"))
+        .attribute(name, QStringLiteral("<absent>"));
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+bool chownTree(const QString &path, uid_t uid, gid_t gid)
+{
+    if (chown(QFile::encodeName(path).constData(), uid, gid) != 0)
+        return false;
+    if (!QFileInfo(path).isDir())
+        return true;
+    for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (!chownTree(entry.filePath(), uid, gid))
+            return false;
+    return true;
+}
+
+// One copy of the program in a folder of its own, so its `config` is there,
+// started as root or as another user.
+class Program
+{
+public:
+    Program(const QString &folder, const QString &home) : folder(folder), home(home)
+    {
+        QFile::copy(QStringLiteral(PELLORA_EXE), exe());
+        QFile::setPermissions(exe(), QFileDevice::Permissions(0x7755));
+    }
+    ~Program() { stop(); }
+
+    QString exe() const { return folder + QStringLiteral("/Pellora"); }
+    QString config() const { return folder + QStringLiteral("/config"); }
+
+    bool start(bool asNobody)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        errors.clear();
+        if (asNobody)
+            process.start(QStringLiteral("setpriv"),
+                          {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNogroup),
+                           QStringLiteral("--clear-groups"), QStringLiteral("--"), exe()});
+        else
+            process.start(exe(), QStringList());
+        if (!process.waitForStarted(10000))
+            return false;
+        for (int i = 0; i < 300 && window().isEmpty(); ++i)
+            QTest::qWait(100);
+        if (window().isEmpty()) {
+            qWarning("the program showed no window; its log ends:\n%s", qPrintable(log().right(3000)));
+            return false;
+        }
+        return true;
+    }
+    void stop()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // Ctrl+Alt+Q, as the user quits; all of the log is read then.
+    bool quit()
+    {
+        run(QStringLiteral("xdotool"), {"key", "ctrl+alt+q"});
+        return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+    pid_t pid() const { return pid_t(process.processId()); }
+    QString window() const
+    {
+        return run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()),
+                                               "--name", ".*"})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+    // A real click at a point of the window.
+    void click(const QPoint &local) const
+    {
+        QMap<QString, int> g;
+        for (const QString &line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window()}).split('\n'))
+            g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+        const QPoint at = QPoint(g["X"], g["Y"]) + local;
+        run(QStringLiteral("xdotool"), {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                                        "click", "1"});
+    }
+    QString log()
+    {
+        errors += QString::fromUtf8(process.readAllStandardError());
+        return errors;
+    }
+    // ERROR lines of the log that hold the text.
+    int errorLines(const QString &text)
+    {
+        int n = 0;
+        for (const QString &line : log().split(QStringLiteral("\n[")))
+            if ((line.startsWith(QLatin1String("[ERROR]")) || line.startsWith(QLatin1String("ERROR]")))
+                && line.contains(text))
+                ++n;
+        return n;
+    }
+
+    QString folder;
+    QString home;
+    QProcess process;
+    QString errors;
+};
+
+// The lowest descriptor number the process has free: with its soft limit
+// there, the descriptors it holds leave it none to open.
+rlim_t lowestFreeDescriptor(pid_t pid)
+{
+    const QStringList open = QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::System);
+    rlim_t n = 0;
+    while (open.contains(QString::number(n)))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class TestStoreProgram : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> base;
+    QString app;
+    QString home;
+    QString target;
+    // Where main key 5's boxes are in the window: a window built by the same
+    // code on the same screen shows it.
+    QPoint altBox;
+    QPoint ctrlBox;
+
+    void prepareFolders(bool appOwnedByNobody)
+    {
+        base.reset(new QTemporaryDir);
+        QVERIFY(base->isValid());
+        QVERIFY(QFile::setPermissions(base->path(), QFileDevice::Permissions(0x7755)));
+        app = base->filePath(QStringLiteral("app"));
+        home = base->filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(app));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/runtime")));
+        QVERIFY(QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::Permissions(0x7700)));
+        target = base->filePath(QStringLiteral("report.txt"));
+        QVERIFY(writeFile(target, "report"));
+        QVERIFY(chownTree(home, kNobody, kNogroup));
+        if (appOwnedByNobody)
+            QVERIFY(chownTree(app, kNobody, kNogroup));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(geteuid() == 0, "the test starts the program as another user");
+        QTemporaryDir twinDir;
+        QVERIFY(twinDir.isValid());
+        setConfigFilePathOverride(twinDir.filePath(QStringLiteral("config")));
+        QVERIFY(writeFile(configFilePath(), document(QStringLiteral("/"), QStringLiteral("Ctrl"))));
+        installFontFallbacks();
+        QFile sheet(QStringLiteral(":/dark.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        {
+            RecordingHotkeys hotkeys;
+            Widget twin;
+            twin.setAttribute(Qt::WA_DontShowOnScreen);
+            twin.show();
+            QCOMPARE(twin.geometry(), kWindow);
+            PushButton *key = twin.mainKey(1, 1);
+            QCOMPARE(key->keyNumber(), 5);
+            altBox = key->altBox()->mapTo(&twin, key->altBox()->rect().center());
+            ctrlBox = key->ctrlBox()->mapTo(&twin, key->ctrlBox()->rect().center());
+        }
+        qApp->setStyleSheet(QString());
+        setConfigFilePathOverride(QString());
+    }
+
+    void failedReadLeavesTheFile_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("named");
+
+        // The program has no descriptor left: the save cannot open its new
+        // file, and a file changed on disk (here only touched) cannot be read.
+        QTest::newRow("no descriptor left") << 0 << "EMFILE";
+        QTest::newRow("no descriptor left, file touched") << 1 << "EMFILE";
+        // Reading refused for a moment, to a user other than root.
+        QTest::newRow("access refused (chmod 000)") << 2 << "EACCES";
+    }
+    void failedReadLeavesTheFile()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, named);
+        const bool asNobody = fault == 2;
+
+        prepareFolders(asNobody);
+        Program program(app, home);
+        QVERIFY(writeFile(program.config(), document(target, QStringLiteral("Ctrl"))));
+        if (asNobody)
+            QVERIFY(chownTree(app, kNobody, kNogroup));
+        QVERIFY(program.start(asNobody));
+        const QByteArray config = QFile::encodeName(program.config());
+
+        // The click reaches the box and the change is stored.
+        program.click(altBox);
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(program.config(), "shortcuts"), QStringLiteral("Alt|Ctrl"), 10000);
+        const QByteArray before = readFile(program.config());
+
+        rlimit previous {};
+        if (fault == 2) {
+            QCOMPARE(chmod(config.constData(), 0), 0);
+        } else {
+            QCOMPARE(prlimit(program.pid(), RLIMIT_NOFILE, nullptr, &previous), 0);
+            rlimit exhausted = previous;
+            exhausted.rlim_cur = lowestFreeDescriptor(program.pid());
+            QCOMPARE(prlimit(program.pid(), RLIMIT_NOFILE, &exhausted, nullptr), 0);
+            if (fault == 1)
+                QCOMPARE(utimensat(AT_FDCWD, config.constData(), nullptr, 0), 0);
+        }
+        program.click(altBox);
+        QTRY_VERIFY_WITH_TIMEOUT(program.errorLines(named) > 0, 10000);
+        if (fault == 2)
+            QCOMPARE(chmod(config.constData(), 0644), 0);
+        else
+            QCOMPARE(prlimit(program.pid(), RLIMIT_NOFILE, &previous, nullptr), 0);
+
+        // Byte for byte as before, nothing kept aside, nothing beside it.
+        QCOMPARE(readFile(program.config()), before);
+        QCOMPARE(QDir(app).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+        // Once it can, the program stores again: the box it unticked meanwhile
+        // and this one.
+        program.click(ctrlBox);
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(program.config(), "shortcuts"), QString(), 10000);
+        QCOMPARE(keyAttribute(program.config(), "fullFilePath"), target);
+        QCOMPARE(outline(readFile(program.config())).size(), defaultOutline().size());
+    }
+
+    void readOnlyProgramFolder()
+    {
+        prepareFolders(false);
+        Program program(app, home);
+        QVERIFY(writeFile(program.config(), document(target, QStringLiteral("Ctrl"))));
+        const QByteArray original = readFile(program.config());
+        const QString perUser = home + QStringLiteral("/.config/Pellora/config");
+        const QString notice = QStringLiteral("设置从现在起保存在：") + perUser;
+        QVERIFY(program.start(true));
+
+        // The file beside the program is read: its binding goes over with the
+        // first change, and the program goes on in the user's file.
+        program.click(altBox);
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(perUser, "shortcuts"), QStringLiteral("Alt|Ctrl"), 10000);
+        QCOMPARE(keyAttribute(perUser, "fullFilePath"), target);
+        QCOMPARE(keyAttribute(perUser, "alias"), QStringLiteral("Weekly"));
+        program.click(ctrlBox);
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(perUser, "shortcuts"), QStringLiteral("Alt"), 10000);
+        QCOMPARE(readFile(program.config()), original);
+        QVERIFY(program.quit());
+        // The user told once where the file is now; both paths in the log.
+        QCOMPARE(program.log().count(notice), 1);
+        const QStringList carried = program.log().split(QLatin1Char('\n')).filter(QStringLiteral("carried over"));
+        QCOMPARE(carried.size(), 1);
+        QVERIFY2(carried.first().contains(program.config()) && carried.first().contains(perUser),
+                 qPrintable(carried.first()));
+
+        // The next start goes on with the user's file, and has nothing to tell.
+        QVERIFY(program.start(true));
+        program.click(altBox);
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(perUser, "shortcuts"), QString(), 10000);
+        QVERIFY(program.quit());
+        QCOMPARE(program.log().count(notice), 0);
+        QCOMPARE(readFile(program.config()), original);
+    }
+};
+
+QTEST_MAIN(TestStoreProgram)
+#include "tst_StoreProgram.moc"
