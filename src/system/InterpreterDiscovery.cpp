@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegExp>
+#include <memory>
 
 namespace {
+
+InterpreterDiscovery *installedDiscovery = nullptr;
 
 const QStringList pythonElement{QStringLiteral("Python"), QStringLiteral("ScriptInterpreter")};
 const QStringList cmdElement{QStringLiteral("Cmd"), QStringLiteral("ScriptInterpreter")};
@@ -41,6 +45,26 @@ void storePythonInterpreter(const QString &path)
 }
 
 } // namespace
+
+void discoverInterpreters()
+{
+    InterpreterDiscovery::instance()->discover(
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
+}
+
+InterpreterDiscovery *InterpreterDiscovery::instance()
+{
+    if (installedDiscovery)
+        return installedDiscovery;
+    // Created on first use and kept for the life of the process.
+    static const std::unique_ptr<InterpreterDiscovery> platform(createPlatform());
+    return platform.get();
+}
+
+void InterpreterDiscovery::setInstance(InterpreterDiscovery *discovery)
+{
+    installedDiscovery = discovery;
+}
 
 QString windowsEntryDirectory(const QString &entry)
 {
