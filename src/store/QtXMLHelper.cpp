@@ -36,14 +36,17 @@ bool QtXMLHelperPrivate::load(const QString &filePath)
     QByteArray bytes;
     QString problem;
     if (!ConfigFile::read(filePath, &bytes, &problem)) {
-        LOG_ERROR("failed to read xml file: %s", qUtf8Printable(filePath));
-        if (info.exists()) {
-            LOG_ERROR("%s", qUtf8Printable(problem));
-            if (info.isFile())
-                keepAside();
-            else if (!info.isDir())
-                fileInTheWay = true; // a pipe or a device: opening it to write could block or harm
+        // No file yet (a first start) is no error: it is created next.
+        if (!info.exists()) {
+            LOG_INFO("failed to read xml file: %s", qUtf8Printable(filePath));
+            return false;
         }
+        LOG_ERROR("failed to read xml file: %s", qUtf8Printable(filePath));
+        LOG_ERROR("%s", qUtf8Printable(problem));
+        if (info.isFile())
+            keepAside();
+        else if (!info.isDir())
+            fileInTheWay = true; // a pipe or a device: opening it to write could block or harm
         return false;
     }
     if (!ConfigFile::parse(bytes, &document, &problem)) {

@@ -311,8 +311,10 @@ void TestQtXMLHelper::creation()
     expected << "load xml successed!";
     QCOMPARE(log.messages().mid(0, expected.size()), expected);
     QCOMPARE(log.count("new parent directory"), newDirectories ? 1 : 0);
-    QVERIFY(log.all().first().startsWith("[ERROR] ["));
+    // A file that is not there yet is made: nothing went wrong.
+    QVERIFY(log.all().first().startsWith("[INFO] ["));
     QVERIFY(log.all().first().contains(":QtXMLHelperPrivate::load:"));
+    QVERIFY(!log.contains("[ERROR]"));
 }
 
 void TestQtXMLHelper::appendUnderAbsentElement()
