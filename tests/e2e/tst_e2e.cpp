@@ -138,13 +138,13 @@ public:
     bool windowVisible() const
     {
         const QString ids = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                                            QString::number(process.processId()), "--name", "^Pellora$"});
+                                                            QString::number(process.processId()), "--name", "^Tallisk$"});
         return !ids.isEmpty();
     }
     QString window() const
     {
         return run(QStringLiteral("xdotool"), {"search", "--all", "--pid", QString::number(process.processId()),
-                                               "--name", "^Pellora$"})
+                                               "--name", "^Tallisk$"})
             .section(QLatin1Char('\n'), 0, 0);
     }
     // The centre of a key, from the window's geometry: the grids share the
@@ -227,6 +227,8 @@ private Q_SLOTS:
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
         QCOMPARE(app.log().count(QStringLiteral("QxtGlobalShortcut failed to register")), 1);
+        // Nothing went wrong: a file that is not there yet is simply made.
+        QVERIFY2(!app.log().contains(QStringLiteral("[ERROR]")), qPrintable(app.log().right(3000)));
     }
 
     void windowHotkeysToggleAndQuit()
