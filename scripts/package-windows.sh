@@ -30,13 +30,13 @@ command -v zip >/dev/null || { echo "package-windows: zip is missing (apt-get in
 
 # What the program needs at run time, and nothing else (no config, no build
 # files): the executable and the DLLs and plugins that the build copied beside
-# it, as listed by the build in Pellora.files, and the help page.
+# it, as listed by the build in Pellora.files. The help page is inside the
+# executable.
 if [ ! -f "$build/Pellora.files" ]; then
   echo "package-windows: $build/Pellora.files is missing; build with scripts/windows-build.sh first" >&2
   exit 1
 fi
 mapfile -t files < <(grep -v '^$' "$build/Pellora.files")
-files+=(help.html)
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

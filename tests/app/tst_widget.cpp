@@ -95,6 +95,7 @@ private Q_SLOTS:
         dir.reset(new QTemporaryDir);
         QVERIFY(dir->isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->path() + "/xdg-config"));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir->path() + "/xdg-cache"));
         setConfigFilePathOverride(dir->path() + QStringLiteral("/config"));
         writeDefaultConfig();
         hotkeys.reset(new RecordingHotkeys);
@@ -114,6 +115,8 @@ private Q_SLOTS:
         QVERIFY(qAbs(w.windowOpacity() - 0.96) < 0.005); // kept in 8 bits
         QCOMPARE(w.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
         QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
+        // The product's name; the executable keeps its own.
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tallisk"));
         QCOMPARE(w.form()->label_main->text(), QStringLiteral("主\n\n键\n\n盘"));
         QCOMPARE(w.form()->label_keypad->text(), QStringLiteral("小\n\n键\n\n盘"));
         const auto closeButtons = w.form()->label_main->findChildren<QPushButton *>();
@@ -471,12 +474,30 @@ private Q_SLOTS:
 
     void helpPage()
     {
+        QFile builtIn(QStringLiteral(":/help/help.html"));
+        QVERIFY(builtIn.open(QIODevice::ReadOnly));
+        const QByteArray page = builtIn.readAll();
+        QVERIFY(page.contains("</html>"));
+        // The page comes from the executable alone, through a copy in the
+        // user's cache folder: a stale copy there is written again.
+        const QString cacheFolder = dir->path() + "/xdg-cache/" + QCoreApplication::applicationName();
+        QVERIFY(QDir().mkpath(cacheFolder));
+        {
+            QFile stale(cacheFolder + "/help.html");
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("<html>an older page</html>");
+        }
+
         Widget w;
         menuAction(w.trayMenu(), "帮助")->trigger();
         QCOMPARE(shell->calls.size(), 1);
         QCOMPARE(shell->calls.first().operation, QStringLiteral("openUrl"));
-        QVERIFY(shell->calls.first().program.startsWith("file:///"));
-        QVERIFY(shell->calls.first().program.endsWith("/help.html"));
+        const QUrl opened(shell->calls.first().program);
+        QVERIFY2(opened.isLocalFile(), qPrintable(opened.toString()));
+        QCOMPARE(opened.toLocalFile(), cacheFolder + "/help.html");
+        QFile copy(opened.toLocalFile());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), page);
 
         setAttr({"System"}, "helpPage", "https://example.org/pellora-help");
         menuAction(w.trayMenu(), "帮助")->trigger();
