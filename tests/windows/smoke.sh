@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Works the shipped Windows program from outside, under Wine, as a user would:
 #
-#   smoke.sh Pellora-windows-x64.zip TOOLS_DIR
+#   smoke.sh Pellora-<version>-windows-x64.zip TOOLS_DIR VERSION
 #
 # TOOLS_DIR holds the small Windows programs of this folder, built with the
-# program: pellora_marker.exe and pellora_imagecheck.exe.
+# program: pellora_marker.exe, pellora_imagecheck.exe and
+# pellora_versioncheck.exe. VERSION is the project's version (1.2.3).
 #
 # Runs inside a private Xvfb (DISPLAY) and a Wine prefix (WINEPREFIX), which
 # tests/support/with-xvfb.sh and wine-run.sh provide. The zip is unpacked into a
 # fresh folder, so the program runs with nothing but what it ships.
 #
-# First, pellora_imagecheck.exe, copied into the unpacked folder for a moment,
+# First, pellora_versioncheck.exe reads the version resource of Pellora.exe
+#   back as Explorer does: product name, description, copyright and VERSION.
+# Then pellora_imagecheck.exe, copied into the unpacked folder for a moment,
 #   loads every image embedded in the program with the plugins shipped there.
 # 1st start: the window appears and the default `config` is written beside the
 #   executable; Ctrl+Alt+0 hides the focused window, and from another Wine
@@ -22,8 +25,9 @@
 #   in notepad through the shell; Ctrl+Alt+Q ends it with status 0.
 set -u
 
-zip=${1:?usage: smoke.sh ZIP TOOLS_DIR}
-tools=${2:?usage: smoke.sh ZIP TOOLS_DIR}
+zip=${1:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
+tools=${2:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
+version=${3:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
 for tool in unzip xdotool xwininfo xmlstarlet winepath; do
   command -v "$tool" >/dev/null || { echo "smoke: $tool is missing" >&2; exit 1; }
 done
@@ -90,7 +94,7 @@ start_pellora() {
   pellora=$!
   pids+=("$pellora")
   win=""
-  grab() { win=$(visible_window '^Pellora$'); }
+  grab() { win=$(visible_window '^Tallisk$'); }
   wait_until 60 grab || fail "the Pellora window did not appear"
   echo "Pellora window: $win"
 }
@@ -127,6 +131,18 @@ app=$work/Pellora
 mkdir "$work/bound"
 cp "$tools/pellora_marker.exe" "$work/bound/marker.exe" || fail "no marker program in $tools"
 printf 'Bound to main key 6.\r\n' >"$work/bound/pellora-note.txt"
+
+step "Pellora.exe carries its version resource"
+resource=$(wine "$tools/pellora_versioncheck.exe" "$(winepath -w "$app/Pellora.exe")" 2>"$work/versioncheck.err") ||
+  fail "Pellora.exe has no readable version resource: $(grep -v fixme "$work/versioncheck.err")"
+resource=$(tr -d '\r' <<<"$resource")
+echo "$resource" | sed 's/^/  /'
+for pair in "FixedVersion=$version.0" "FileVersion=$version" "ProductVersion=$version" \
+  "ProductName=Tallisk" "OriginalFilename=Pellora.exe" \
+  "LegalCopyright=Copyright (C) the Pellora developers"; do
+  grep -qxF "$pair" <<<"$resource" || fail "the version resource lacks $pair"
+done
+grep -q '^FileDescription=.' <<<"$resource" || fail "the version resource has no file description"
 
 step "the shipped plugins load every embedded image"
 cp "$tools/pellora_imagecheck.exe" "$app/" || fail "no image check program in $tools"
