@@ -308,7 +308,9 @@ void Widget::initTrayIcon()
             clearAllKeys();
     });
     addMenuAction(tr(kHideKeypad), [this](QAction *action) { toggleKeypad(action); });
-    addMenuAction(tr(kEnableStartup), [this](QAction *action) { toggleStartup(action); });
+    // Named from the registration itself, so the menu never states the opposite.
+    addMenuAction(AutostartRegistration::instance()->isRegistered() ? tr(kDisableStartup) : tr(kEnableStartup),
+                  [this](QAction *action) { toggleStartup(action); });
     addMenuAction(tr("重置系统参数"), [this](QAction *) { resetSystemParameters(); });
     addMenuAction(tr("退出"), [this](QAction *) { quitApplication(); });
 }

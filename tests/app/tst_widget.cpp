@@ -1,5 +1,6 @@
 #include "store/ConfigDocument.h"
 #include "system/InterpreterDiscovery.h"
+#include "system/common_functions.h"
 #include "LogCapture.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
@@ -361,6 +362,46 @@ private Q_SLOTS:
         QCOMPARE(item->text(), QStringLiteral("开机启动"));
         QCOMPARE(attr({"System"}, "startupFlag"), QStringLiteral("0"));
         QVERIFY(!QFile::exists(entry));
+    }
+
+    // The item names what its next click does, judged at start-up from the
+    // registration itself: the first click always changes something.
+    void startupTextFollowsTheRegistration_data()
+    {
+        QTest::addColumn<QByteArray>("entry"); // empty: no entry; "OWN": this executable's
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("registeredAfterClick");
+        QTest::newRow("none") << QByteArray() << "开机启动" << true;
+        QTest::newRow("this executable") << QByteArray("OWN") << "禁止开机启动" << false;
+        QTest::newRow("another program")
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=\"/opt/old/Pellora\"\n") << "开机启动" << true;
+        QTest::newRow("this executable, hidden")
+            << QByteArray("[Desktop Entry]\nType=Application\nHidden=true\nExec=\"")
+                   + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"
+            << "开机启动" << true;
+    }
+    void startupTextFollowsTheRegistration()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, text);
+        QFETCH(bool, registeredAfterClick);
+        const QString path = dir->path() + "/xdg-config/autostart/" + QCoreApplication::applicationName() + ".desktop";
+        if (entry == "OWN") {
+            QCOMPARE(applyAutostartEntry(path, QCoreApplication::applicationFilePath(), true), StartupChange::Written);
+        } else if (!entry.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(entry);
+        }
+
+        Widget w;
+        QAction *item = w.trayMenu()->actions().at(5);
+        QCOMPARE(item->text(), text);
+        item->trigger();
+        QCOMPARE(attr({"System"}, "startupFlag"), QString(registeredAfterClick ? "1" : "0"));
+        QCOMPARE(isAutostartRegistration(path, QCoreApplication::applicationFilePath()), registeredAfterClick);
+        QCOMPARE(item->text(), QString(registeredAfterClick ? "禁止开机启动" : "开机启动"));
     }
 
     void clearAll_data()
