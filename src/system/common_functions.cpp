@@ -103,7 +103,10 @@ QString desktopExecCommand(const QString &applicationFilePath)
 
 QString autostartExecLine(const QString &applicationFilePath)
 {
-    return desktopExecCommand(applicationFilePath);
+    if (!applicationFilePath.contains(QLatin1Char('%')))
+        return desktopExecCommand(applicationFilePath);
+    // /bin/sh -c 'exec "$0"' PATH, in the entry's own quoting.
+    return QLatin1String("/bin/sh -c \"exec \\\"\\$0\\\"\" ") + desktopExecCommand(applicationFilePath);
 }
 
 QByteArray autostartEntryText(const QString &applicationFilePath)
@@ -164,6 +167,11 @@ StartupChange applyAutostartEntry(const QString &entryPath, const QString &appli
     if (!exec.isNull()) {
         if (!on)
             return QFile::remove(entryPath) ? StartupChange::Removed : StartupChange::Failed;
+        // An older entry for a path with "%" names a program GLib cannot find.
+        if (applicationFilePath.contains(QLatin1Char('%'))
+            && exec != autostartExecLine(applicationFilePath))
+            return writeAutostartEntry(entryPath, applicationFilePath) ? StartupChange::Kept
+                                                                        : StartupChange::Failed;
         return StartupChange::Kept;
     }
     // Another program's entry under this name is left as it is.

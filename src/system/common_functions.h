@@ -45,7 +45,11 @@ QString autostartEntryPath(const QString &applicationName);
 // key file's own backslash escaping).
 QString desktopExecCommand(const QString &applicationFilePath);
 
-// The Exec value of the autostart entry.
+// The Exec value of the autostart entry: desktopExecCommand, unless the path
+// holds a "%". GLib looks for the entry's program under the first word of Exec
+// before it resolves "%%", so it would look for a path that does not exist and
+// ignore the entry; such a path is handed to /bin/sh as its $0 instead, still
+// one argument that no shell reads as code.
 QString autostartExecLine(const QString &applicationFilePath);
 
 // The whole autostart entry for an executable.
@@ -57,7 +61,8 @@ QByteArray autostartEntryText(const QString &applicationFilePath);
 bool isAutostartRegistration(const QString &entryPath, const QString &applicationFilePath);
 
 // Applies the registration rule to the entry file at `entryPath`: see
-// isAutostartRegistration; any other entry is foreign. The file is replaced
-// atomically.
+// isAutostartRegistration; any other entry is foreign. An own entry in a form
+// that GLib ignores is written again when the registration is asked for. The
+// file is replaced atomically.
 StartupChange applyAutostartEntry(const QString &entryPath, const QString &applicationFilePath,
                                   bool on);
