@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/PlatformSeam.h"
+
 #include <QString>
 
 // What a change of the registration did.
@@ -14,7 +16,7 @@ enum class StartupChange {
 // Where the desktop learns to start this executable when the user logs on: a
 // value under the per-user Run key on Windows, an XDG autostart entry
 // elsewhere. setStartup (common_functions.h) is the entry point that logs.
-class AutostartRegistration
+class AutostartRegistration : public PlatformSeam<AutostartRegistration>
 {
 public:
     virtual ~AutostartRegistration() = default;
@@ -28,10 +30,7 @@ public:
     // The registration's place, for log lines: the Run key value or the entry file.
     virtual QString location() const = 0;
 
-    static AutostartRegistration *instance();
-    // Tests install a recording implementation; nullptr restores the platform's.
-    static void setInstance(AutostartRegistration *registration);
-
 private:
+    friend class PlatformSeam<AutostartRegistration>;
     static AutostartRegistration *createPlatform();
 };

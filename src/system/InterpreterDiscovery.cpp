@@ -7,11 +7,8 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegExp>
-#include <memory>
 
 namespace {
-
-InterpreterDiscovery *installedDiscovery = nullptr;
 
 const QStringList pythonElement{QStringLiteral("Python"), QStringLiteral("ScriptInterpreter")};
 const QStringList cmdElement{QStringLiteral("Cmd"), QStringLiteral("ScriptInterpreter")};
@@ -50,20 +47,6 @@ void discoverInterpreters()
 {
     InterpreterDiscovery::instance()->discover(
         QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
-}
-
-InterpreterDiscovery *InterpreterDiscovery::instance()
-{
-    if (installedDiscovery)
-        return installedDiscovery;
-    // Created on first use and kept for the life of the process.
-    static const std::unique_ptr<InterpreterDiscovery> platform(createPlatform());
-    return platform.get();
-}
-
-void InterpreterDiscovery::setInstance(InterpreterDiscovery *discovery)
-{
-    installedDiscovery = discovery;
 }
 
 QString windowsEntryDirectory(const QString &entry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/PlatformSeam.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +17,7 @@ void discoverInterpreters();
 // Python installations ("python\d+." with a "Scripts" child), elsewhere the
 // first python3 (else python) executable. Both rules are the plain functions
 // below, so each is tested on any platform.
-class InterpreterDiscovery
+class InterpreterDiscovery : public PlatformSeam<InterpreterDiscovery>
 {
 public:
     virtual ~InterpreterDiscovery() = default;
@@ -23,11 +25,8 @@ public:
     // Reads the search path's entries and stores what the rule finds.
     virtual void discover(const QString &searchPath) = 0;
 
-    static InterpreterDiscovery *instance();
-    // Tests install a recording implementation; nullptr restores the platform's.
-    static void setInstance(InterpreterDiscovery *discovery);
-
 private:
+    friend class PlatformSeam<InterpreterDiscovery>;
     static InterpreterDiscovery *createPlatform();
 };
 

@@ -167,6 +167,16 @@ public:
         const int top = g["Y"] + 11 + (keypad ? panelHeight + 1 : 0);
         return QPoint(tableLeft + tableWidth * (2 * column + 1) / 6, top + panelHeight * (2 * row + 1) / 6 + 8);
     }
+    // Starts the same executable once more, as a user would, and waits for
+    // that start to end: its exit status; -1 when it did not end normally.
+    int startAnotherCopy() const
+    {
+        QProcess another;
+        another.start(exe, QStringList());
+        if (!another.waitForFinished(60000) || another.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return another.exitCode();
+    }
     int waitExit(int ms = 15000)
     {
         if (process.state() != QProcess::NotRunning && !process.waitForFinished(ms))
@@ -256,6 +266,25 @@ QString embeddedTrayIcon(qint64 pid)
             return id;
     }
     return QString();
+}
+
+// Opens the tray menu of a process with a right click on its icon and picks an
+// item with these keys; false when the icon did not appear in the tray.
+bool chooseFromTrayMenu(qint64 pid, const QStringList &keys)
+{
+    QString trayIcon;
+    QElapsedTimer clock;
+    clock.start();
+    while ((trayIcon = embeddedTrayIcon(pid)).isEmpty()) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QTest::qWait(100);
+    }
+    xdo({"mousemove", "--window", trayIcon, "5", "5"});
+    xdo({"click", "3"});
+    QTest::qWait(500);
+    xdo(QStringList{"key"} + keys);
+    return true;
 }
 
 QString writeScript(const QString &path, const QString &marker)
@@ -537,11 +566,7 @@ private Q_SLOTS:
         QVERIFY(!config.bytes.isEmpty());
         const QStringList files = QDir(dir->path()).entryList(QDir::Files | QDir::Hidden);
 
-        QProcess second;
-        second.start(first.exe, QStringList());
-        QVERIFY(second.waitForFinished(60000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.startAnotherCopy(), 0);
 
         QVERIFY(first.waitVisible(true));
         QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowfocus"}), first.window(), 10000);
@@ -604,11 +629,7 @@ private Q_SLOTS:
         xdo({"key", "ctrl+alt+0"});
         QVERIFY(next.waitVisible(false));
 
-        QProcess again;
-        again.start(next.exe, QStringList());
-        QVERIFY(again.waitForFinished(60000));
-        QCOMPARE(again.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(again.exitCode(), 0);
+        QCOMPARE(next.startAnotherCopy(), 0);
         QVERIFY(next.waitVisible(true));
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(next.waitExit(), 0);
@@ -620,12 +641,7 @@ private Q_SLOTS:
         QVERIFY(tray.start());
         Pellora app(dir->path());
         QVERIFY(app.start());
-        QString trayIcon;
-        QTRY_VERIFY_WITH_TIMEOUT(!(trayIcon = embeddedTrayIcon(app.process.processId())).isEmpty(), 10000);
-        xdo({"mousemove", "--window", trayIcon, "5", "5"});
-        xdo({"click", "3"});
-        QTest::qWait(500);
-        xdo({"key", "Up", "Return"}); // "退出" is the last item
+        QVERIFY(chooseFromTrayMenu(app.process.processId(), {"Up", "Return"})); // "退出" is the last item
         QCOMPARE(app.waitExit(), 0);
     }
 
@@ -654,12 +670,8 @@ private Q_SLOTS:
         app.process.setProcessEnvironment(environment);
         QVERIFY(app.start());
 
-        QString trayIcon;
-        QTRY_VERIFY_WITH_TIMEOUT(!(trayIcon = embeddedTrayIcon(app.process.processId())).isEmpty(), 10000);
-        xdo({"mousemove", "--window", trayIcon, "5", "5"});
-        xdo({"click", "3"});
-        QTest::qWait(500);
-        xdo({"key", "Down", "Down", "Down", "Return"}); // "帮助" is the third item
+        // "帮助" is the third item.
+        QVERIFY(chooseFromTrayMenu(app.process.processId(), {"Down", "Down", "Down", "Return"}));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened).size() > 0, 10000);
 
         QFile record(opened);
