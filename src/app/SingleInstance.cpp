@@ -11,8 +11,18 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <memory>
 
 namespace {
+
+// Held until the process ends, however it ends: quitting goes through
+// std::exit, which skips main's own objects but still releases the ones of
+// static storage duration, so the lock file goes with the process.
+std::unique_ptr<QLockFile> &heldLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
 
 const QByteArray showRequest = "show\n";
 const QByteArray showAnswer = "shown\n";
@@ -40,8 +50,6 @@ SingleInstance::SingleInstance(const QString &configPath, QObject *parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
-
 QString SingleInstance::serverName() const
 {
     return QStringLiteral("pellora-") + QString::fromLatin1(configHash(configPath));
@@ -57,6 +65,7 @@ bool SingleInstance::acquire()
             + QString::fromLatin1(configHash(configPath)) + QStringLiteral(".lock")};
     for (const QString &path : candidates) {
         QDir().mkpath(QFileInfo(path).absolutePath());
+        std::unique_ptr<QLockFile> &lock = heldLock();
         lock.reset(new QLockFile(path));
         // Held for the whole run: never stale by age, only when its owner is gone.
         lock->setStaleLockTime(0);
@@ -65,6 +74,7 @@ bool SingleInstance::acquire()
             return true;
         }
         if (lock->error() == QLockFile::LockFailedError) {
+            lock.reset();
             LOG_INFO("Pellora already runs with this configuration: %s", qUtf8Printable(path));
             return false;
         }
@@ -73,7 +83,7 @@ bool SingleInstance::acquire()
     // unguarded is better than not running.
     LOG_ERROR("failed to make a lock file; a second start on this configuration is not refused: %s",
               qUtf8Printable(candidates.first()));
-    lock.reset();
+    heldLock().reset();
     listen();
     return true;
 }

@@ -2,10 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 // One running Pellora per configuration file. A lock file beside the
 // configuration decides which start runs; the running copy listens on a local
@@ -18,7 +16,6 @@ class SingleInstance : public QObject
 
 public:
     explicit SingleInstance(const QString &configPath, QObject *parent = nullptr);
-    ~SingleInstance() override;
 
     // True when this process is now the one running copy (the lock was free,
     // stale, or cannot be made at all); it then listens for later starts.
@@ -42,6 +39,5 @@ private:
     void answer();
 
     QString configPath;
-    std::unique_ptr<QLockFile> lock;
     QLocalServer *server = nullptr;
 };

@@ -577,9 +577,11 @@ private Q_SLOTS:
         other.kill();
         other.waitForFinished();
 
-        // The one that runs is the one with the hotkeys.
+        // The one that runs is the one with the hotkeys; its lock goes with it.
+        QVERIFY(QFile::exists(first.config() + ".lock"));
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(first.waitExit(), 0);
+        QVERIFY(!QFile::exists(first.config() + ".lock"));
     }
 
     // Two starts at the same moment on a folder with no file yet: one runs,
