@@ -21,8 +21,9 @@
 #   focus) Ctrl+Alt+0 shows it again, as does Ctrl+Alt+keypad 0; Ctrl+Alt+Q
 #   ends the program with status 0 and stores the window geometry.
 # 2nd start, after binding main key 5 to marker.exe and main key 6 to a .txt
-#   file in `config`: Ctrl+Alt+5 starts the program, Ctrl+Alt+6 opens the file
-#   in notepad through the shell; Ctrl+Alt+Q ends it with status 0.
+#   file in `config`: starting Pellora.exe once more ends that start with
+#   status 0 and leaves one window; Ctrl+Alt+5 starts the program, Ctrl+Alt+6
+#   opens the file in notepad through the shell; Ctrl+Alt+Q ends it with status 0.
 set -u
 
 zip=${1:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
@@ -208,6 +209,19 @@ start_pellora
 # Reading the bindings back must keep them: both targets exist.
 [ "$(attribute /Application/KeypadMain/Num5/@fullFilePath)" = "$(target_text "$work/bound/marker.exe")" ] ||
   fail "the binding of main key 5 was lost at start-up"
+
+step "starting Pellora.exe again leaves the running copy alone"
+(cd "$app" && exec wine Pellora.exe) >>"$work/pellora.log" 2>&1 &
+again=$!
+pids+=("$again")
+wait_until 60 eval '! running "$again"' || fail "a second Pellora.exe on the same config did not end"
+wait "$again"
+rc=$?
+[ "$rc" -eq 0 ] || fail "a second Pellora.exe on the same config ended with status $rc"
+running "$pellora" || fail "the running Pellora ended when it was started again"
+windows=0
+for id in $(xdotool search --name '^Tallisk$' 2>/dev/null); do mapped "$id" && windows=$((windows + 1)); done
+[ "$windows" -eq 1 ] || fail "$windows Tallisk windows after starting Pellora.exe again"
 
 step "Ctrl+Alt+5 starts the bound program"
 focus "$win" || fail "could not focus the Pellora window"
