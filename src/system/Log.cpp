@@ -30,9 +30,7 @@ bool reordersOrBreaksText(char16_t c)
            || c == 0x2028 || c == 0x2029;  // line and paragraph separators
 }
 
-} // namespace
-
-QString Log::escapeControls(const QString &text)
+QString escapeControls(const QString &text)
 {
     QString out;
     out.reserve(text.size());
@@ -55,6 +53,8 @@ QString Log::escapeControls(const QString &text)
     }
     return out;
 }
+
+} // namespace
 
 void Log::write(Level level, const QString &line)
 {

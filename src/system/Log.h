@@ -15,13 +15,11 @@ public:
     static QString functionName(const char *prettyFunction);
     // Writes a formatted line. The message part (between "\n\t\"" and the
     // closing quote) comes from file names, drops and the configuration, so
-    // its control characters are escaped first.
+    // its control characters become C escapes ("\n", "\x1b", "\u009b") and
+    // the characters that reorder or break the text around them
+    // (bidirectional controls, line and paragraph separators) "\uXXXX": no
+    // terminal escape sequence or disguised name reaches a log raw.
     static void write(Level level, const QString &line);
-    // Control characters as C escapes ("\n", "\x1b", "\u009b"), and the
-    // characters that reorder or break the text around them (bidirectional
-    // controls, line and paragraph separators) as "\uXXXX"; no terminal escape
-    // sequence or disguised name reaches a terminal or a log file raw.
-    static QString escapeControls(const QString &text);
 };
 
 // The format is a string literal, so a message's text is always an argument
