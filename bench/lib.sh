@@ -75,7 +75,6 @@ bench_app_dir() {
   local dir=$WORK/$1
   mkdir -p "$dir"
   cp "${PELLORA_EXE:-$BUILD/Pellora}" "$dir/Pellora"
-  [ -f "$BUILD/help.html" ] && cp "$BUILD/help.html" "$dir/"
   echo "$dir"
 }
 

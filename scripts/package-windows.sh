@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Packs the Windows build into Pellora-windows-x64.zip: one folder, Pellora\,
+# Packs the Windows build into Pellora-<version>-windows-x64.zip, named after
+# the project's version in CMakeLists.txt: one folder, Pellora\,
 # holding Pellora.exe with every DLL and plugin it needs. Unzip it anywhere on
 # 64-bit Windows and run Pellora.exe; nothing else is installed.
 #
 #   scripts/package-windows.sh [--no-build] [BUILD_DIR [ZIP]]
 #
 # BUILD_DIR defaults to build-win (built first with scripts/windows-build.sh
-# unless --no-build), ZIP to BUILD_DIR/Pellora-windows-x64.zip.
+# unless --no-build), ZIP to BUILD_DIR/Pellora-<version>-windows-x64.zip.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,22 +22,28 @@ for arg in "$@"; do
   esac
 done
 build=${args[0]:-$repo/build-win}
-zip_path=${args[1]:-$build/Pellora-windows-x64.zip}
 
 if [ "$build_first" = 1 ]; then
   "$repo/scripts/windows-build.sh" "$build"
 fi
+# The build writes the project's version beside the executable's file list.
+if [ ! -s "$build/Pellora.version" ]; then
+  echo "package-windows: $build/Pellora.version is missing; build with scripts/windows-build.sh first" >&2
+  exit 1
+fi
+version=$(tr -d '[:space:]' <"$build/Pellora.version")
+zip_path=${args[1]:-$build/Pellora-$version-windows-x64.zip}
 command -v zip >/dev/null || { echo "package-windows: zip is missing (apt-get install zip)" >&2; exit 1; }
 
 # What the program needs at run time, and nothing else (no config, no build
 # files): the executable and the DLLs and plugins that the build copied beside
-# it, as listed by the build in Pellora.files, and the help page.
+# it, as listed by the build in Pellora.files. The help page is inside the
+# executable.
 if [ ! -f "$build/Pellora.files" ]; then
   echo "package-windows: $build/Pellora.files is missing; build with scripts/windows-build.sh first" >&2
   exit 1
 fi
 mapfile -t files < <(grep -v '^$' "$build/Pellora.files")
-files+=(help.html)
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

@@ -24,7 +24,7 @@ export DISPLAY=":$num"
 build/Pellora &
 app=$!
 for _ in $(seq 1 50); do
-  xdotool search --name '^Pellora$' >/dev/null 2>&1 && break
+  xdotool search --name '^Tallisk$' >/dev/null 2>&1 && break
   sleep 0.2
 done
 sleep 1

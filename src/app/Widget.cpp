@@ -28,7 +28,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <cstdlib>
@@ -44,6 +46,32 @@ const char kDisableStartup[] = "禁止开机启动";
 // Key numbers of each grid, row by row from the top.
 const int kMainNumbers[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
 const int kKeypadNumbers[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
+
+// Our own page is built into the executable, so a copy of the program alone
+// has it; a browser needs a file, kept in the user's cache folder and written
+// again only when this build's page differs. Empty when it cannot be written.
+QString writeHelpPageCopy()
+{
+    QFile resource(QStringLiteral(":/help/help.html"));
+    if (!resource.open(QIODevice::ReadOnly)) {
+        LOG_ERROR("the built-in help page is missing");
+        return QString();
+    }
+    const QByteArray page = resource.readAll();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString path = folder + QStringLiteral("/help.html");
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == page)
+        return path;
+    QSaveFile copy(path);
+    if (!QDir().mkpath(folder) || !copy.open(QIODevice::WriteOnly) || copy.write(page) != page.size()
+        || !copy.commit()) {
+        LOG_ERROR("failed to write the help page: %s: %s", qUtf8Printable(path),
+                  qUtf8Printable(copy.errorString()));
+        return QString();
+    }
+    return path;
+}
 
 QRect availableArea()
 {
@@ -276,7 +304,9 @@ void Widget::initTrayIcon()
             clearAllKeys();
     });
     addMenuAction(tr(kHideKeypad), [this](QAction *action) { toggleKeypad(action); });
-    addMenuAction(tr(kEnableStartup), [this](QAction *action) { toggleStartup(action); });
+    // Named from the registration itself, so the menu never states the opposite.
+    addMenuAction(AutostartRegistration::instance()->isRegistered() ? tr(kDisableStartup) : tr(kEnableStartup),
+                  [this](QAction *action) { toggleStartup(action); });
     addMenuAction(tr("重置系统参数"), [this](QAction *) { resetSystemParameters(); });
     addMenuAction(tr("退出"), [this](QAction *) { quitApplication(); });
 }
@@ -338,20 +368,15 @@ QString Widget::helpPageAddress() const
     const QString configured = ConfigStore::configuration().helpPage();
     if (!configured.trimmed().isEmpty())
         return configured;
-    // Our own page, shipped beside the executable (or in the shared data
-    // folder of an installed copy); it needs no network.
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QStringList candidates = {dir + QStringLiteral("/help.html"),
-                                    dir + QStringLiteral("/../share/pellora/help.html")};
-    for (const QString &candidate : candidates)
-        if (QFileInfo::exists(candidate))
-            return QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()).toString();
-    return QUrl::fromLocalFile(candidates.first()).toString();
+    const QString page = writeHelpPageCopy();
+    return page.isEmpty() ? QString() : QUrl::fromLocalFile(page).toString();
 }
 
 void Widget::showHelpPage()
 {
-    PlatformShell::instance()->openUrl(helpPageAddress());
+    const QString address = helpPageAddress();
+    if (!address.isEmpty())
+        PlatformShell::instance()->openUrl(address);
 }
 
 // ---- window hotkeys ---------------------------------------------------------

@@ -1,17 +1,26 @@
 #include "store/ConfigDocument.h"
 #include "app/FontFallbacks.h"
 #include "hotkeys/PlatformEnvironment.h"
+#include "app/SingleInstance.h"
 #include "app/Widget.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QtPlatformHeaders/QWindowsWindowFunctions>
 
 int main(int argc, char *argv[])
 {
     PlatformEnvironment::instance()->prepare();
     QApplication app(argc, argv);
     PlatformEnvironment::instance()->settle();
+
+    // One Pellora per configuration file: a later start shows the running
+    // copy's window and ends, leaving the file alone.
+    SingleInstance instance(configFilePath());
+    if (!instance.acquire())
+        return instance.askRunningCopyToShow() ? 0 : 1;
+
     // Closing the window only hides it, and a message box closed while the
     // window is hidden must not end the program: only "退出" and Ctrl+Alt+Q do.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -29,6 +38,14 @@ int main(int argc, char *argv[])
     prepareConfigAtStartup();
 
     Widget window;
+    // Windows lets only the program in front take the focus; asked by a later
+    // start, this one may.
+    QWindowsWindowFunctions::setWindowActivationBehavior(QWindowsWindowFunctions::AlwaysActivateWindow);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     window.show();
     return app.exec();
 }

@@ -111,7 +111,8 @@ bool ConfigStore::loadLocked(const QString &rootName)
         if (configuration) {
             LOG_INFO("no configuration file, writing the default document: %s", qUtf8Printable(path));
         } else {
-            LOG_ERROR("failed to read xml file: %s", qUtf8Printable(path));
+            // Not there yet: it is made next, nothing went wrong.
+            LOG_INFO("failed to read xml file: %s", qUtf8Printable(path));
         }
         return startNew(rootName);
     }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegExp>
 
 namespace {
@@ -33,6 +34,12 @@ void storePythonInterpreter(const QString &path)
 }
 
 } // namespace
+
+void discoverInterpreters()
+{
+    InterpreterDiscovery::instance()->discover(
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
+}
 
 QString windowsEntryDirectory(const QString &entry)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/PlatformSeam.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,11 +9,26 @@
 // the Python interpreter under {"Python", "ScriptInterpreter"} and the command
 // interpreter for batch files under {"Cmd", "ScriptInterpreter"}.
 
-// Looks through the process's search path "PATH" and stores what it finds. The
-// build picks the platform's rule: on Windows the folders of Python
-// installations ("python\d+." with a "Scripts" child), elsewhere the first
-// python3 (else python) executable.
+// Looks through the process's search path "PATH" and stores what the
+// platform's InterpreterDiscovery finds.
 void discoverInterpreters();
+
+// The platform's rule for reading a search path: on Windows the folders of
+// Python installations ("python\d+." with a "Scripts" child), elsewhere the
+// first python3 (else python) executable. Both rules are the plain functions
+// below, so each is tested on any platform.
+class InterpreterDiscovery : public PlatformSeam<InterpreterDiscovery>
+{
+public:
+    virtual ~InterpreterDiscovery() = default;
+
+    // Reads the search path's entries and stores what the rule finds.
+    virtual void discover(const QString &searchPath) = 0;
+
+private:
+    friend class PlatformSeam<InterpreterDiscovery>;
+    static InterpreterDiscovery *createPlatform();
+};
 
 // --- Windows rule: ";"-separated entries --------------------------------------
 

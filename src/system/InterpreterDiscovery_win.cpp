@@ -1,8 +1,17 @@
 #include "system/InterpreterDiscovery.h"
 
-#include <QProcessEnvironment>
+namespace {
 
-void discoverInterpreters()
+// ";"-separated entries; an installation's folder has a "Scripts" child.
+class WindowsInterpreterDiscovery : public InterpreterDiscovery
 {
-    discoverWindowsInterpreters(QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
+public:
+    void discover(const QString &searchPath) override { discoverWindowsInterpreters(searchPath); }
+};
+
+} // namespace
+
+InterpreterDiscovery *InterpreterDiscovery::createPlatform()
+{
+    return new WindowsInterpreterDiscovery;
 }

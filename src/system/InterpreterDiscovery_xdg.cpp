@@ -1,8 +1,17 @@
 #include "system/InterpreterDiscovery.h"
 
-#include <QProcessEnvironment>
+namespace {
 
-void discoverInterpreters()
+// ":"-separated entries; the first python3, else python, that can be run.
+class XdgInterpreterDiscovery : public InterpreterDiscovery
 {
-    discoverLinuxInterpreters(QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
+public:
+    void discover(const QString &searchPath) override { discoverLinuxInterpreters(searchPath); }
+};
+
+} // namespace
+
+InterpreterDiscovery *InterpreterDiscovery::createPlatform()
+{
+    return new XdgInterpreterDiscovery;
 }

@@ -19,9 +19,69 @@ QString Log::functionName(const char *prettyFunction)
     return text;
 }
 
+namespace {
+
+bool reordersOrBreaksText(char16_t c)
+{
+    return c == 0x061C                     // Arabic letter mark
+           || c == 0x200E || c == 0x200F   // left-to-right and right-to-left marks
+           || (c >= 0x202A && c <= 0x202E) // embeddings and overrides
+           || (c >= 0x2066 && c <= 0x2069) // isolates
+           || c == 0x2028 || c == 0x2029;  // line and paragraph separators
+}
+
+QString escapeControls(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (ch.category() != QChar::Other_Control && !reordersOrBreaksText(c)) {
+            out += ch;
+            continue;
+        }
+        switch (c) {
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c < 0x80)
+                out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+            else
+                out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 void Log::write(Level level, const QString &line)
 {
-    // INFO lines go out as UTF-8, ERROR lines in the local 8-bit code page.
-    const QByteArray bytes = level == Level::Info ? line.toUtf8() : line.toLocal8Bit();
-    QMessageLogger(nullptr, 0, nullptr, "default").debug("%s", bytes.constData());
+    // The header and the frame of the format stay as they are: its own line
+    // feed and tab separate the header from the message.
+    static const QLatin1String opening("\n\t\"");
+    QString text;
+    const int start = line.indexOf(opening);
+    if (start >= 0 && line.endsWith(QLatin1Char('"')) && line.size() > start + opening.size()) {
+        const int body = start + opening.size();
+        text = line.left(body) + escapeControls(line.mid(body, line.size() - body - 1))
+               + QLatin1Char('"');
+    } else {
+        text = escapeControls(line);
+    }
+
+    // INFO lines go out as UTF-8, WARNING and ERROR lines in the local 8-bit code page.
+    const QMessageLogger logger(nullptr, 0, nullptr, "default");
+    switch (level) {
+    case Level::Info:
+        logger.info("%s", text.toUtf8().constData());
+        break;
+    case Level::Warning:
+        logger.warning("%s", text.toLocal8Bit().constData());
+        break;
+    case Level::Error:
+        logger.critical("%s", text.toLocal8Bit().constData());
+        break;
+    }
 }

@@ -3,14 +3,22 @@
 #include <QString>
 
 // One log line: "[INFO] [file:function:line]\n\t\"message\"", handed to Qt's
-// message logger as a debug message of the "default" category.
+// message logger in the "default" category as the message type of its level
+// (INFO qInfo, WARNING qWarning, ERROR qCritical), so a message handler or
+// QT_LOGGING_RULES can sort and filter them.
 class Log
 {
 public:
-    enum class Level { Info, Error };
+    enum class Level { Info, Warning, Error };
 
     // "void Klass::method(int) const" -> "Klass::method"
     static QString functionName(const char *prettyFunction);
+    // Writes a formatted line. The message part (between "\n\t\"" and the
+    // closing quote) comes from file names, drops and the configuration, so
+    // its control characters become C escapes ("\n", "\x1b", "\u009b") and
+    // the characters that reorder or break the text around them
+    // (bidirectional controls, line and paragraph separators) "\uXXXX": no
+    // terminal escape sequence or disguised name reaches a log raw.
     static void write(Level level, const QString &line);
 };
 
@@ -21,4 +29,5 @@ public:
                                           qUtf8Printable(::Log::functionName(Q_FUNC_INFO)), \
                                           __LINE__, ##__VA_ARGS__))
 #define LOG_INFO(fmt, ...) PELLORA_LOG_LINE(::Log::Level::Info, "INFO", fmt, ##__VA_ARGS__)
+#define LOG_WARNING(fmt, ...) PELLORA_LOG_LINE(::Log::Level::Warning, "WARNING", fmt, ##__VA_ARGS__)
 #define LOG_ERROR(fmt, ...) PELLORA_LOG_LINE(::Log::Level::Error, "ERROR", fmt, ##__VA_ARGS__)

@@ -1,5 +1,6 @@
 #include "store/ConfigDocument.h"
 #include "system/InterpreterDiscovery.h"
+#include "system/common_functions.h"
 #include "LogCapture.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
@@ -95,6 +96,7 @@ private Q_SLOTS:
         dir.reset(new QTemporaryDir);
         QVERIFY(dir->isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->path() + "/xdg-config"));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir->path() + "/xdg-cache"));
         setConfigFilePathOverride(dir->path() + QStringLiteral("/config"));
         writeDefaultConfig();
         hotkeys.reset(new RecordingHotkeys);
@@ -114,6 +116,8 @@ private Q_SLOTS:
         QVERIFY(qAbs(w.windowOpacity() - 0.96) < 0.005); // kept in 8 bits
         QCOMPARE(w.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
         QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
+        // The product's name; the executable keeps its own.
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tallisk"));
         QCOMPARE(w.form()->label_main->text(), QStringLiteral("主\n\n键\n\n盘"));
         QCOMPARE(w.form()->label_keypad->text(), QStringLiteral("小\n\n键\n\n盘"));
         const auto closeButtons = w.form()->label_main->findChildren<QPushButton *>();
@@ -360,6 +364,46 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(entry));
     }
 
+    // The item names what its next click does, judged at start-up from the
+    // registration itself: the first click always changes something.
+    void startupTextFollowsTheRegistration_data()
+    {
+        QTest::addColumn<QByteArray>("entry"); // empty: no entry; "OWN": this executable's
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("registeredAfterClick");
+        QTest::newRow("none") << QByteArray() << "开机启动" << true;
+        QTest::newRow("this executable") << QByteArray("OWN") << "禁止开机启动" << false;
+        QTest::newRow("another program")
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=\"/opt/old/Pellora\"\n") << "开机启动" << true;
+        QTest::newRow("this executable, hidden")
+            << QByteArray("[Desktop Entry]\nType=Application\nHidden=true\nExec=\"")
+                   + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"
+            << "开机启动" << true;
+    }
+    void startupTextFollowsTheRegistration()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, text);
+        QFETCH(bool, registeredAfterClick);
+        const QString path = dir->path() + "/xdg-config/autostart/" + QCoreApplication::applicationName() + ".desktop";
+        if (entry == "OWN") {
+            QCOMPARE(applyAutostartEntry(path, QCoreApplication::applicationFilePath(), true), StartupChange::Written);
+        } else if (!entry.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(entry);
+        }
+
+        Widget w;
+        QAction *item = w.trayMenu()->actions().at(5);
+        QCOMPARE(item->text(), text);
+        item->trigger();
+        QCOMPARE(attr({"System"}, "startupFlag"), QString(registeredAfterClick ? "1" : "0"));
+        QCOMPARE(isAutostartRegistration(path, QCoreApplication::applicationFilePath()), registeredAfterClick);
+        QCOMPARE(item->text(), QString(registeredAfterClick ? "禁止开机启动" : "开机启动"));
+    }
+
     void clearAll_data()
     {
         QTest::addColumn<QString>("answer");
@@ -471,12 +515,30 @@ private Q_SLOTS:
 
     void helpPage()
     {
+        QFile builtIn(QStringLiteral(":/help/help.html"));
+        QVERIFY(builtIn.open(QIODevice::ReadOnly));
+        const QByteArray page = builtIn.readAll();
+        QVERIFY(page.contains("</html>"));
+        // The page comes from the executable alone, through a copy in the
+        // user's cache folder: a stale copy there is written again.
+        const QString cacheFolder = dir->path() + "/xdg-cache/" + QCoreApplication::applicationName();
+        QVERIFY(QDir().mkpath(cacheFolder));
+        {
+            QFile stale(cacheFolder + "/help.html");
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("<html>an older page</html>");
+        }
+
         Widget w;
         menuAction(w.trayMenu(), "帮助")->trigger();
         QCOMPARE(shell->calls.size(), 1);
         QCOMPARE(shell->calls.first().operation, QStringLiteral("openUrl"));
-        QVERIFY(shell->calls.first().program.startsWith("file:///"));
-        QVERIFY(shell->calls.first().program.endsWith("/help.html"));
+        const QUrl opened(shell->calls.first().program);
+        QVERIFY2(opened.isLocalFile(), qPrintable(opened.toString()));
+        QCOMPARE(opened.toLocalFile(), cacheFolder + "/help.html");
+        QFile copy(opened.toLocalFile());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), page);
 
         setAttr({"System"}, "helpPage", "https://example.org/pellora-help");
         menuAction(w.trayMenu(), "帮助")->trigger();

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,6 +91,7 @@ public:
     explicit Pellora(const QString &folder) : folder(folder)
     {
         exe = folder + QStringLiteral("/Pellora");
+        QDir().mkpath(folder);
         QFile::remove(exe);
         QFile::copy(QStringLiteral(PELLORA_EXE), exe);
         QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
@@ -108,12 +110,17 @@ public:
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(bytes);
     }
-    bool start()
+    // Starts the program without waiting for its window.
+    bool launch()
     {
         process.setProgram(exe);
         process.setWorkingDirectory(folder);
         process.start();
-        if (!process.waitForStarted(10000))
+        return process.waitForStarted(10000);
+    }
+    bool start()
+    {
+        if (!launch())
             return false;
         if (waitVisible(true))
             return true;
@@ -138,13 +145,13 @@ public:
     bool windowVisible() const
     {
         const QString ids = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                                            QString::number(process.processId()), "--name", "^Pellora$"});
+                                                            QString::number(process.processId()), "--name", "^Tallisk$"});
         return !ids.isEmpty();
     }
     QString window() const
     {
         return run(QStringLiteral("xdotool"), {"search", "--all", "--pid", QString::number(process.processId()),
-                                               "--name", "^Pellora$"})
+                                               "--name", "^Tallisk$"})
             .section(QLatin1Char('\n'), 0, 0);
     }
     // The centre of a key, from the window's geometry: the grids share the
@@ -160,9 +167,19 @@ public:
         const int top = g["Y"] + 11 + (keypad ? panelHeight + 1 : 0);
         return QPoint(tableLeft + tableWidth * (2 * column + 1) / 6, top + panelHeight * (2 * row + 1) / 6 + 8);
     }
+    // Starts the same executable once more, as a user would, and waits for
+    // that start to end: its exit status; -1 when it did not end normally.
+    int startAnotherCopy() const
+    {
+        QProcess another;
+        another.start(exe, QStringList());
+        if (!another.waitForFinished(60000) || another.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return another.exitCode();
+    }
     int waitExit(int ms = 15000)
     {
-        if (!process.waitForFinished(ms))
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(ms))
             return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     }
@@ -177,6 +194,98 @@ public:
     QProcess process;
     QString errors;
 };
+
+// What a start could change of a file: its bytes, its identity and its time.
+struct FileState {
+    QByteArray bytes;
+    ino_t inode = 0;
+    qint64 modified = 0;
+    bool operator==(const FileState &o) const
+    {
+        return bytes == o.bytes && inode == o.inode && modified == o.modified;
+    }
+};
+
+FileState fileState(const QString &path)
+{
+    FileState state;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        state.bytes = f.readAll();
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        state.inode = st.st_ino;
+        state.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return state;
+}
+
+QStringList visibleWindowsOf(const QString &title)
+{
+    return run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--name",
+                                           "^" + QRegularExpression::escape(title) + "$"})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A system tray for the test's display.
+class TrayHost
+{
+public:
+    bool start()
+    {
+        process.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                                  "--width", "200", "--height", "32", "--SetDockType", "true"});
+        if (!process.waitForStarted(5000))
+            return false;
+        QTest::qWait(1000);
+        return true;
+    }
+    ~TrayHost()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+private:
+    QProcess process;
+};
+
+// The tray icon of a process: a small window of its own that the tray host has
+// embedded (the host reparents it a moment after it appears). Empty until then.
+QString embeddedTrayIcon(qint64 pid)
+{
+    const QStringList ids = run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid),
+                                            "--name", ".*"})
+                                .split('\n', Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        const QString geometry = run("xdotool", {"getwindowgeometry", id});
+        const QString info = run("xwininfo", {"-id", id, "-children"});
+        if (geometry.contains(QRegularExpression("Geometry: [1-3]\\dx[1-3]\\d\\b")) &&
+            info.contains("Parent window id") &&
+            !info.contains(QRegularExpression("Parent window id: \\S+ \\(the root window\\)")))
+            return id;
+    }
+    return QString();
+}
+
+// Opens the tray menu of a process with a right click on its icon and picks an
+// item with these keys; false when the icon did not appear in the tray.
+bool chooseFromTrayMenu(qint64 pid, const QStringList &keys)
+{
+    QString trayIcon;
+    QElapsedTimer clock;
+    clock.start();
+    while ((trayIcon = embeddedTrayIcon(pid)).isEmpty()) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QTest::qWait(100);
+    }
+    xdo({"mousemove", "--window", trayIcon, "5", "5"});
+    xdo({"click", "3"});
+    QTest::qWait(500);
+    xdo(QStringList{"key"} + keys);
+    return true;
+}
 
 QString writeScript(const QString &path, const QString &marker)
 {
@@ -227,6 +336,8 @@ private Q_SLOTS:
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
         QCOMPARE(app.log().count(QStringLiteral("QxtGlobalShortcut failed to register")), 1);
+        // Nothing went wrong: a file that is not there yet is simply made.
+        QVERIFY2(!app.log().contains(QStringLiteral("[ERROR]")), qPrintable(app.log().right(3000)));
     }
 
     void windowHotkeysToggleAndQuit()
@@ -436,40 +547,147 @@ private Q_SLOTS:
         QVERIFY(second.process.state() == QProcess::Running);
     }
 
+    // A second start of the same program brings the running copy's window to
+    // the front and ends with status 0, touching nothing of the file.
+    void secondStartShowsTheRunningCopy()
+    {
+        Pellora first(dir->path());
+        QVERIFY(first.start());
+        // Closed to the tray.
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(first.waitVisible(false));
+        // Another program has the focus.
+        QProcess other;
+        other.start(QStringLiteral(DRAG_SOURCE_EXE), {dir->path()});
+        QString otherWindow;
+        QTRY_VERIFY_WITH_TIMEOUT(!(otherWindow = visibleWindow("drag-source")).isEmpty(), 10000);
+        xdo({"windowfocus", "--sync", otherWindow});
+        const FileState config = fileState(first.config());
+        QVERIFY(!config.bytes.isEmpty());
+        const QStringList files = QDir(dir->path()).entryList(QDir::Files | QDir::Hidden);
+
+        QCOMPARE(first.startAnotherCopy(), 0);
+
+        QVERIFY(first.waitVisible(true));
+        QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowfocus"}), first.window(), 10000);
+        QCOMPARE(visibleWindowsOf(QStringLiteral("Tallisk")).size(), 1);
+        QVERIFY(fileState(first.config()) == config);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), files);
+        QVERIFY(first.process.state() == QProcess::Running);
+        other.kill();
+        other.waitForFinished();
+
+        // The one that runs is the one with the hotkeys; its lock goes with it.
+        QVERIFY(QFile::exists(first.config() + ".lock"));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(first.waitExit(), 0);
+        QVERIFY(!QFile::exists(first.config() + ".lock"));
+    }
+
+    // Two starts at the same moment on a folder with no file yet: one runs,
+    // the other ends with status 0, and the file is whole.
+    void twoStartsAtOnce()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QTemporaryDir folder;
+            QVERIFY(folder.isValid());
+            Pellora a(folder.path());
+            Pellora b(folder.path());
+            QVERIFY(a.launch());
+            QVERIFY(b.launch());
+            Pellora *ended = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((ended = a.process.state() == QProcess::NotRunning ? &a
+                                              : b.process.state() == QProcess::NotRunning ? &b
+                                                                                          : nullptr),
+                                     60000);
+            Pellora *running = ended == &a ? &b : &a;
+            QCOMPARE(ended->waitExit(), 0);
+            QVERIFY2(running->waitVisible(true), qPrintable(ended->log()));
+            QCOMPARE(visibleWindowsOf(QStringLiteral("Tallisk")).size(), 1);
+            QVERIFY(running->process.state() == QProcess::Running);
+
+            const QDomElement root = readDocument(running->config()).documentElement();
+            QCOMPARE(root.tagName(), QStringLiteral("Application"));
+            QVERIFY(!root.firstChildElement("KeypadNumber").firstChildElement("Num9").isNull());
+            QCOMPARE(QDir(folder.path()).entryList({"config.broken-*"}, QDir::Files).size(), 0);
+            xdo({"key", "ctrl+alt+q"});
+            QCOMPARE(running->waitExit(), 0);
+        }
+    }
+
+    // A copy killed with SIGKILL leaves its lock behind; the next start takes
+    // it over, and a start after that finds the new copy.
+    void startAfterKill()
+    {
+        Pellora killed(dir->path());
+        QVERIFY(killed.start());
+        killed.process.kill();
+        QVERIFY(killed.process.waitForFinished(10000));
+        QCOMPARE(killed.process.exitStatus(), QProcess::CrashExit);
+        QVERIFY(QFile::exists(killed.config() + ".lock"));
+
+        Pellora next(dir->path());
+        QVERIFY(next.start());
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(next.waitVisible(false));
+
+        QCOMPARE(next.startAnotherCopy(), 0);
+        QVERIFY(next.waitVisible(true));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(next.waitExit(), 0);
+    }
+
     void trayIconAndQuitFromItsMenu()
     {
-        QProcess tray;
-        tray.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel",
-                                               "--width", "200", "--height", "32", "--SetDockType", "true"});
-        QVERIFY(tray.waitForStarted(5000));
-        QTest::qWait(1000);
+        TrayHost tray;
+        QVERIFY(tray.start());
         Pellora app(dir->path());
         QVERIFY(app.start());
-        // The icon is a small window of Pellora's own, embedded in the tray host
-        // (the host reparents it a moment after it appears).
-        auto embeddedIcon = [&app]() -> QString {
-            const QStringList ids = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                                    QString::number(app.process.processId()), "--name", ".*"})
-                                        .split('\n', Qt::SkipEmptyParts);
-            for (const QString &id : ids) {
-                const QString geometry = run("xdotool", {"getwindowgeometry", id});
-                const QString info = run("xwininfo", {"-id", id, "-children"});
-                if (geometry.contains(QRegularExpression("Geometry: [1-3]\\dx[1-3]\\d\\b")) &&
-                    info.contains("Parent window id") &&
-                    !info.contains(QRegularExpression("Parent window id: \\S+ \\(the root window\\)")))
-                    return id;
-            }
-            return QString();
-        };
-        QString trayIcon;
-        QTRY_VERIFY_WITH_TIMEOUT(!(trayIcon = embeddedIcon()).isEmpty(), 10000);
-        xdo({"mousemove", "--window", trayIcon, "5", "5"});
-        xdo({"click", "3"});
-        QTest::qWait(500);
-        xdo({"key", "Up", "Return"}); // "退出" is the last item
+        QVERIFY(chooseFromTrayMenu(app.process.processId(), {"Up", "Return"})); // "退出" is the last item
         QCOMPARE(app.waitExit(), 0);
-        tray.kill();
-        tray.waitForFinished();
+    }
+
+    // "帮助" of a copy that is nothing but the executable opens the page built
+    // into it, through the desktop's opener (here one that notes what it gets).
+    void helpOpensFromTheExecutableAlone()
+    {
+        const QString bin = dir->path() + "/bin";
+        const QString opened = dir->path() + "/opened";
+        QVERIFY(QDir().mkpath(bin));
+        {
+            QFile opener(bin + "/xdg-open");
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(opened) + "'\n");
+        }
+        QVERIFY(QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        TrayHost tray;
+        QVERIFY(tray.start());
+        Pellora app(dir->path() + "/only the executable");
+        QCOMPARE(QDir(app.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"Pellora"});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", bin + ":" + environment.value("PATH"));
+        environment.insert("XDG_CACHE_HOME", dir->path() + "/cache");
+        app.process.setProcessEnvironment(environment);
+        QVERIFY(app.start());
+
+        // "帮助" is the third item.
+        QVERIFY(chooseFromTrayMenu(app.process.processId(), {"Down", "Down", "Down", "Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened).size() > 0, 10000);
+
+        QFile record(opened);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QString address = QString::fromUtf8(record.readAll()).trimmed();
+        const QUrl url(address);
+        const QString page = url.isLocalFile() ? url.toLocalFile() : address;
+        QVERIFY2(page.startsWith(dir->path() + "/cache/"), qPrintable(address));
+        QFile shown(page), source(QStringLiteral(PELLORA_HELP_PAGE));
+        QVERIFY2(shown.open(QIODevice::ReadOnly), qPrintable(page));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(shown.readAll(), source.readAll());
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
     }
 };
 

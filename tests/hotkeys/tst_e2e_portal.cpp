@@ -179,7 +179,7 @@ public:
     bool windowVisible() const
     {
         return !run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                               QString::number(process.processId()), "--name", "^Pellora$"})
+                                               QString::number(process.processId()), "--name", "^Tallisk$"})
                     .isEmpty();
     }
     // The centre of a key's "Ctrl" box, from the window's geometry: the grids
@@ -188,7 +188,7 @@ public:
     {
         const QString window = run(QStringLiteral("xdotool"), {"search", "--all", "--pid",
                                                                QString::number(process.processId()), "--name",
-                                                               "^Pellora$"})
+                                                               "^Tallisk$"})
                                    .section(QLatin1Char('\n'), 0, 0);
         QMap<QString, int> g;
         for (const QString &line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}).split('\n'))

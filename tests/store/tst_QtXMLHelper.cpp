@@ -274,6 +274,7 @@ void TestQtXMLHelper::creation()
     const QString file = dir->filePath(subPath);
     const QString folder = QFileInfo(file).absolutePath();
     QCOMPARE(QDir(folder).exists(), !newDirectories);
+    LogCapture log;
     bool found = false;
     const QString value = QtXMLHelper(file, {"Num1", "KeypadMain"}).nodeAttribute("fullFilePath", &found);
 
@@ -284,6 +285,8 @@ void TestQtXMLHelper::creation()
     // The new document serves the next access.
     QtXMLHelper(file, {"Num1"}).setNodeAttribute("alias", QStringLiteral("one"));
     QCOMPARE(QtXMLHelper(file, {"Num1"}).nodeAttribute("alias"), QStringLiteral("one"));
+    // A file that is not there yet is made: nothing went wrong.
+    QVERIFY(!log.contains("[ERROR]"));
 }
 
 void TestQtXMLHelper::appendUnderAbsentElement()

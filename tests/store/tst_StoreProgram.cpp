@@ -305,7 +305,9 @@ private Q_SLOTS:
 
         // Byte for byte as before, nothing kept aside, nothing beside it.
         QCOMPARE(readFile(program.config()), before);
-        QCOMPARE(QDir(app).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QStringList beside = QDir(app).entryList(QDir::Files | QDir::Hidden);
+        beside.removeAll(QStringLiteral("config.lock")); // the running copy's own lock
+        QCOMPARE(beside.size(), 2);
 
         // Once it can, the program stores again: the box it unticked meanwhile
         // and this one.

@@ -1,4 +1,5 @@
 #include "system/common_functions.h"
+#include "system/DesktopEntry_xdg.h"
 
 #include "LogCapture.h"
 
@@ -78,13 +79,17 @@ private slots:
 
     void execCommand_data();
     void execCommand();
+    void entryTextEscapesForKeyFile_data();
     void entryTextEscapesForKeyFile();
+    void olderPercentEntryIsWrittenAgain();
     void entryPath_data();
     void entryPath();
     void setStartupRule_data();
     void setStartupRule();
     void unusualPathRoundTrip();
     void writtenEntryIsValid();
+    void entryStartsTheExecutable_data();
+    void entryStartsTheExecutable();
     void setStartupReportsWriteFailure();
 
 private:
@@ -218,15 +223,50 @@ void tst_Autostart::execCommand()
     QCOMPARE(desktopExecCommand(path), exec);
 }
 
+void tst_Autostart::entryTextEscapesForKeyFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("exec");
+    QTest::newRow("quoted path") << "/opt/a\\b \"c\"/Pellora"
+                                 << QByteArray("Exec=\"/opt/a\\\\\\\\b \\\\\"c\\\\\"/Pellora\"\n");
+    // GLib would look for a program named with "%%": the path goes to sh as $0.
+    QTest::newRow("path with percent")
+        << "/opt/a\\b \"c\"/100%/Pellora"
+        << QByteArray("Exec=/bin/sh -c \"exec \\\\\"\\\\$0\\\\\"\" \"/opt/a\\\\\\\\b \\\\\"c\\\\\"/100%%/Pellora\"\n");
+}
+
 // The key file escapes every backslash once more after the quoting rules.
 void tst_Autostart::entryTextEscapesForKeyFile()
 {
-    const QByteArray text = autostartEntryText(QStringLiteral("/opt/a\\b \"c\"/100%/Pellora"));
-    QCOMPARE(text, QByteArray("[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name=Pellora\n"
-                              "Exec=\"/opt/a\\\\\\\\b \\\\\"c\\\\\"/100%%/Pellora\"\n"
-                              "Terminal=false\n"));
+    QFETCH(QString, path);
+    QFETCH(QByteArray, exec);
+    QCOMPARE(autostartEntryText(path), QByteArray("[Desktop Entry]\n"
+                                                  "Type=Application\n"
+                                                  "Name=Pellora\n")
+                                           + exec + "Terminal=false\n");
+}
+
+// An entry that an earlier version wrote for a path with "%" (the quoted path,
+// which GLib ignores) is this executable's: switching on writes it again in
+// the form GLib starts, switching off removes it.
+void tst_Autostart::olderPercentEntryIsWrittenAgain()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString entryPath = dir.filePath(QStringLiteral("autostart/Pellora.desktop"));
+    const QString exe = QStringLiteral("/opt/100%/Pellora");
+    const QByteArray older = "[Desktop Entry]\nType=Application\nName=Pellora\nExec=\"/opt/100%%/Pellora\"\n";
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("autostart"))));
+    QVERIFY(writeAll(entryPath, older));
+
+    QVERIFY(isAutostartRegistration(entryPath, exe));
+    QCOMPARE(applyAutostartEntry(entryPath, exe, true), StartupChange::Kept);
+    QCOMPARE(readAll(entryPath), autostartEntryText(exe));
+    QVERIFY(readAll(entryPath).contains("Exec=/bin/sh -c "));
+
+    QVERIFY(writeAll(entryPath, older));
+    QCOMPARE(applyAutostartEntry(entryPath, exe, false), StartupChange::Removed);
+    QVERIFY(!QFile::exists(entryPath));
 }
 
 void tst_Autostart::entryPath_data()
@@ -395,6 +435,57 @@ void tst_Autostart::writtenEntryIsValid()
     QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
              output.constData());
     QVERIFY2(output.trimmed().isEmpty(), output.constData());
+}
+
+void tst_Autostart::entryStartsTheExecutable_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("reader");
+    const QStringList folders = {QStringLiteral("plain"), QStringLiteral("100%"), QStringLiteral("%f %u"),
+                                 QStringLiteral("My Apps"), QStringLiteral("a \"quoted\" name"),
+                                 QStringLiteral("$HOME and `id`"), QStringLiteral("it's a=b"),
+                                 QStringLiteral("all: 100% \"q\" $x 'y' `z` \\ =")};
+    for (const QString &reader : {QStringLiteral("gio"), QStringLiteral("DesktopEntry")})
+        for (const QString &folder : folders)
+            QTest::newRow(qPrintable(reader + ": " + folder)) << folder << reader;
+}
+
+// The entry that is written starts exactly this executable, as one argument,
+// through GLib (gio launch, as GLib-based sessions start autostart entries)
+// and through the desktop entry reader that the launcher uses.
+void tst_Autostart::entryStartsTheExecutable()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reader);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(folder));
+    // A stand-in for Pellora that notes how it was started.
+    const QString exe = dir.path() + QLatin1Char('/') + folder + QStringLiteral("/Pellora");
+    const QString ran = dir.path() + QLatin1Char('/') + folder + QStringLiteral("/ran");
+    QVERIFY(writeAll(exe, "#!/bin/sh\n{ printf '%s\\n' \"$0\"; printf '%s\\n' \"$#\"; } > \"$(dirname \"$0\")/ran\"\n"));
+    QVERIFY(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString entryPath = dir.filePath(QStringLiteral("autostart/Pellora.desktop"));
+    QCOMPARE(applyAutostartEntry(entryPath, exe, true), StartupChange::Written);
+    QVERIFY(isAutostartRegistration(entryPath, exe));
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (reader == QLatin1String("gio")) {
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        QVERIFY2(!gio.isEmpty(), "gio (libglib2.0-bin) is not installed");
+        process.start(gio, {QStringLiteral("launch"), entryPath});
+    } else {
+        const QStringList command = DesktopEntry::fromFile(entryPath).command();
+        QVERIFY(!command.isEmpty());
+        process.start(command.first(), command.mid(1));
+    }
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             process.readAll().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(ran), exe.toUtf8() + "\n0\n", 10000);
 }
 
 // A folder that cannot be made is reported as an error instead of a success.

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Works the shipped Windows program from outside, under Wine, as a user would:
 #
-#   smoke.sh Pellora-windows-x64.zip TOOLS_DIR
+#   smoke.sh Pellora-<version>-windows-x64.zip TOOLS_DIR VERSION
 #
 # TOOLS_DIR holds the small Windows programs of this folder, built with the
-# program: pellora_marker.exe and pellora_imagecheck.exe.
+# program: pellora_marker.exe, pellora_imagecheck.exe and
+# pellora_versioncheck.exe. VERSION is the project's version (1.2.3).
 #
 # Runs inside a private Xvfb (DISPLAY) and a Wine prefix (WINEPREFIX), which
 # tests/support/with-xvfb.sh and wine-run.sh provide. The zip is unpacked into a
 # fresh folder, so the program runs with nothing but what it ships.
 #
-# First, pellora_imagecheck.exe, copied into the unpacked folder for a moment,
+# First, pellora_versioncheck.exe reads the version resource of Pellora.exe
+#   back as Explorer does: product name, description, copyright and VERSION.
+# Then pellora_imagecheck.exe, copied into the unpacked folder for a moment,
 #   loads every image embedded in the program with the plugins shipped there.
 # 1st start: the window appears and the default `config` is written beside the
 #   executable; Ctrl+Alt+0 hides the focused window, and from another Wine
@@ -18,12 +21,14 @@
 #   focus) Ctrl+Alt+0 shows it again, as does Ctrl+Alt+keypad 0; Ctrl+Alt+Q
 #   ends the program with status 0 and stores the window geometry.
 # 2nd start, after binding main key 5 to marker.exe and main key 6 to a .txt
-#   file in `config`: Ctrl+Alt+5 starts the program, Ctrl+Alt+6 opens the file
-#   in notepad through the shell; Ctrl+Alt+Q ends it with status 0.
+#   file in `config`: starting Pellora.exe once more ends that start with
+#   status 0 and leaves one window; Ctrl+Alt+5 starts the program, Ctrl+Alt+6
+#   opens the file in notepad through the shell; Ctrl+Alt+Q ends it with status 0.
 set -u
 
-zip=${1:?usage: smoke.sh ZIP TOOLS_DIR}
-tools=${2:?usage: smoke.sh ZIP TOOLS_DIR}
+zip=${1:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
+tools=${2:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
+version=${3:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
 for tool in unzip xdotool xwininfo xmlstarlet winepath; do
   command -v "$tool" >/dev/null || { echo "smoke: $tool is missing" >&2; exit 1; }
 done
@@ -90,7 +95,7 @@ start_pellora() {
   pellora=$!
   pids+=("$pellora")
   win=""
-  grab() { win=$(visible_window '^Pellora$'); }
+  grab() { win=$(visible_window '^Tallisk$'); }
   wait_until 60 grab || fail "the Pellora window did not appear"
   echo "Pellora window: $win"
 }
@@ -127,6 +132,18 @@ app=$work/Pellora
 mkdir "$work/bound"
 cp "$tools/pellora_marker.exe" "$work/bound/marker.exe" || fail "no marker program in $tools"
 printf 'Bound to main key 6.\r\n' >"$work/bound/pellora-note.txt"
+
+step "Pellora.exe carries its version resource"
+resource=$(wine "$tools/pellora_versioncheck.exe" "$(winepath -w "$app/Pellora.exe")" 2>"$work/versioncheck.err") ||
+  fail "Pellora.exe has no readable version resource: $(grep -v fixme "$work/versioncheck.err")"
+resource=$(tr -d '\r' <<<"$resource")
+echo "$resource" | sed 's/^/  /'
+for pair in "FixedVersion=$version.0" "FileVersion=$version" "ProductVersion=$version" \
+  "ProductName=Tallisk" "OriginalFilename=Pellora.exe" \
+  "LegalCopyright=Copyright (C) the Pellora developers"; do
+  grep -qxF "$pair" <<<"$resource" || fail "the version resource lacks $pair"
+done
+grep -q '^FileDescription=.' <<<"$resource" || fail "the version resource has no file description"
 
 step "the shipped plugins load every embedded image"
 cp "$tools/pellora_imagecheck.exe" "$app/" || fail "no image check program in $tools"
@@ -192,6 +209,19 @@ start_pellora
 # Reading the bindings back must keep them: both targets exist.
 [ "$(attribute /Application/KeypadMain/Num5/@fullFilePath)" = "$(target_text "$work/bound/marker.exe")" ] ||
   fail "the binding of main key 5 was lost at start-up"
+
+step "starting Pellora.exe again leaves the running copy alone"
+(cd "$app" && exec wine Pellora.exe) >>"$work/pellora.log" 2>&1 &
+again=$!
+pids+=("$again")
+wait_until 60 eval '! running "$again"' || fail "a second Pellora.exe on the same config did not end"
+wait "$again"
+rc=$?
+[ "$rc" -eq 0 ] || fail "a second Pellora.exe on the same config ended with status $rc"
+running "$pellora" || fail "the running Pellora ended when it was started again"
+windows=0
+for id in $(xdotool search --name '^Tallisk$' 2>/dev/null); do mapped "$id" && windows=$((windows + 1)); done
+[ "$windows" -eq 1 ] || fail "$windows Tallisk windows after starting Pellora.exe again"
 
 step "Ctrl+Alt+5 starts the bound program"
 focus "$win" || fail "could not focus the Pellora window"

@@ -178,6 +178,8 @@ void tst_StartupWin::runKeyRoundTrip()
     else
         QCOMPARE(value, resolve(after));
     QCOMPARE(log.count(QStringLiteral("\"success register\"")), logged ? 1 : 0);
+    // What the tray menu reads at start-up to name its item.
+    QCOMPARE(AutostartRegistration::instance()->isRegistered(), after == ownQuoted || after == ownBare);
 }
 
 // The menu's round trip: on writes the quoted path, off removes it again.

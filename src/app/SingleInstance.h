@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One running Pellora per configuration file. A lock file beside the
+// configuration decides which start runs; the running copy listens on a local
+// socket named after the configuration, and a later start asks it there to
+// show its window, then ends without touching the file. A lock left by a copy
+// that was killed is taken over.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SingleInstance(const QString &configPath, QObject *parent = nullptr);
+
+    // True when this process is now the one running copy (the lock was free,
+    // stale, or cannot be made at all); it then listens for later starts.
+    // False when another running copy holds the lock.
+    bool acquire();
+
+    // From a later start: asks the running copy to bring its window to the
+    // front and waits until it has answered; false when it did not answer in
+    // time.
+    bool askRunningCopyToShow(int timeoutMs = 30000);
+
+    // The socket's name: the same for every start on this configuration file.
+    QString serverName() const;
+
+Q_SIGNALS:
+    // A later start asked for the window.
+    void showRequested();
+
+private:
+    void listen();
+    void answer();
+
+    QString configPath;
+    QLocalServer *server = nullptr;
+};
