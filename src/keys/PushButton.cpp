@@ -4,6 +4,7 @@
 #include "system/Log.h"
 #include "store/QtXMLHelper.h"
 #include "hotkeys/QxtGlobalShortcut.h"
+#include "keys/Launcher.h"
 #include "keys/TargetText.h"
 
 #include <QApplication>
@@ -134,7 +135,7 @@ void PushButton::buildKeyLayout()
 
 QString PushButton::labelText() const
 {
-    return hasNonBlank(alias) ? alias : targetDisplayName(fullFilePath);
+    return hasNonBlank(alias) ? withoutBidiControls(alias) : targetDisplayName(fullFilePath);
 }
 
 QString PushButton::keyAttribute(const QString &name) const
@@ -225,6 +226,13 @@ void PushButton::keyPressEvent(QKeyEvent *event)
 
 void PushButton::dragEnterEvent(QDragEnterEvent *event)
 {
+    // A key holds one target: several files are refused before they arrive,
+    // so the pointer shows it and the binding stays.
+    const QMimeData *data = event->mimeData();
+    if (data && data->urls().size() > 1) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
 }
 
@@ -264,7 +272,7 @@ void PushButton::finishRename()
     renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
     const QString text = renameEdit->text();
     if (hasNonBlank(text)) {
-        aliasLabel->setText(text);
+        aliasLabel->setText(withoutBidiControls(text));
         alias = text;
         setKeyAttribute(QStringLiteral("alias"), text);
     } else {
@@ -339,4 +347,9 @@ void PushButton::updateShortcutScript()
         const bool ok = globalShortcut->setShortcut(sequence, kKeypadNativeBase + unsigned(number));
         LOG_INFO("keypad -- %s -- %d", qUtf8Printable(text), ok ? 1 : 0);
     }
+}
+
+void PushButton::runScript(const QString &target)
+{
+    Launcher::instance()->launch(target);
 }
