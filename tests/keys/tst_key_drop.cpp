@@ -19,9 +19,14 @@
 
 namespace {
 
+// Runs xdotool while this process goes on handling its events: the key
+// lives here, and answers the drag while the pointer moves.
 void xdotool(const QStringList &arguments)
 {
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY(tool.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor([&tool] { return tool.state() == QProcess::NotRunning; }, 10000));
 }
 
 bool windowVisible(const QString &title)
@@ -78,6 +83,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("refused");
         QTest::newRow("one file binds") << QStringList{"dropped.txt"} << false;
         QTest::newRow("two files are refused") << QStringList{"dropped.txt", "other.txt"} << true;
+        QTest::newRow("one file again") << QStringList{"again.txt"} << false;
         QTest::newRow("three files are refused") << QStringList{"dropped.txt", "other.txt", "third.txt"} << true;
     }
 
