@@ -190,9 +190,13 @@ private Q_SLOTS:
         QFETCH(bool, executeBit);
         const QString path = sandbox.filePath("hostile/" + name);
         QVERIFY(executeBit ? XdgSandbox::writeExecutable(path, content) : XdgSandbox::write(path, content));
+        LogCapture log;
         PushButton::runScript(path);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
         QCOMPARE(sandbox.marker("opener"), QStringList{path});
+        // Never tried as a program first, which the user would read as a
+        // failure.
+        QVERIFY2(!log.contains("[ERROR]"), qPrintable(log.all().join('\n')));
         noShellRan();
     }
 
@@ -346,22 +350,48 @@ private Q_SLOTS:
         QCOMPARE(report.value("terminal"), QString("-e"));
     }
 
-    // Without any terminal emulator nothing starts, and the user is told.
+    // Without any terminal emulator nothing starts, and the user is told,
+    // whichever way the application was reached.
+    void noTerminalEmulator_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("bound desktop entry") << "bound";
+        QTest::newRow("default application for opening") << "open";
+        QTest::newRow("text editor for editing") << "edit";
+    }
+
     void noTerminalEmulator()
     {
+        QFETCH(QString, how);
+        const QString editor = sandbox.filePath("data/applications/term-editor.desktop");
+        QVERIFY(XdgSandbox::write(editor, "[Desktop Entry]\nType=Application\nName=Needs A Terminal\nTerminal=true\n"
+                                              "Exec=" + QByteArray(LAUNCH_PROBE_EXE) + " %f\n"));
+        const QString mimeapps = sandbox.filePath("config/mimeapps.list");
+        QFile original(mimeapps);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray defaults = original.readAll();
+        original.close();
+        QVERIFY(XdgSandbox::write(mimeapps, QByteArray(defaults).replace("text/plain=test-opener.desktop",
+                                                                         "text/plain=term-editor.desktop")));
+        const QString notes = sandbox.filePath("hostile/notes.md");
+        QVERIFY(XdgSandbox::write(notes, "# Notes\n"));
+
         const QByteArray path = qgetenv("PATH");
         const QByteArray terminal = qgetenv("TERMINAL");
         QVERIFY(QDir(sandbox.path()).mkpath("no-terminals"));
         qputenv("PATH", sandbox.filePath("no-terminals").toUtf8());
         qunsetenv("TERMINAL");
-        const QString entry = sandbox.filePath("work/needs a terminal.desktop");
-        QVERIFY(XdgSandbox::writeExecutable(entry, "[Desktop Entry]\nType=Application\nName=Needs A Terminal\n"
-                                                   "Terminal=true\nExec=" + QByteArray(LAUNCH_PROBE_EXE) + "\n"));
         QSignalSpy told(UserNotice::instance(), &UserNotice::posted);
         LogCapture log;
-        PushButton::runScript(entry);
+        if (how == "bound")
+            PushButton::runScript(editor);
+        else if (how == "open")
+            PushButton::runScript(notes);
+        else
+            PlatformShell::instance()->editFile(notes);
         qputenv("PATH", path);
         qputenv("TERMINAL", terminal);
+        QVERIFY(XdgSandbox::write(mimeapps, defaults));
 
         QCOMPARE(told.count(), 1);
         QVERIFY(told.first().at(1).toString().contains("Needs A Terminal"));
