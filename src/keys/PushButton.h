@@ -28,7 +28,8 @@ public:
     QString keyAttribute(const QString &name) const;
     void setKeyAttribute(const QString &name, const QString &value) const;
 
-    // Launches a target by its kind; returns once it is handed to the system.
+    // Launches a target by its kind through the Launcher; returns once it is
+    // handed to the system.
     static void runScript(const QString &target);
 
     // The hotkey text for a modifier set and a key number, e.g. "Alt+Ctrl+5".
