@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -23,9 +24,21 @@ QString absolutePath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The desktop's opener (xdg-open), started like every program we start: in a
+// session of its own, reading /dev/null, holding none of our descriptors, so
+// what it opens never shares a terminal of ours. Qt's own way (which also
+// runs xdg-open, with our input) only when there is none.
+void openWithOpener(const QUrl &url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty() && DetachedProcess::start(opener, {QString::fromUtf8(url.toEncoded())}))
+        return;
+    QDesktopServices::openUrl(url);
+}
+
 void openWithOpener(const QString &file)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    openWithOpener(QUrl::fromLocalFile(file));
 }
 
 // The desktop's default action for a file or folder. The desktop's opener
@@ -57,14 +70,15 @@ bool isProgram(const QFileInfo &file)
     return start == QByteArray("\x7f" "ELF", 4) || start.startsWith("#!");
 }
 
-// A freedesktop.org desktop: file URLs go to the desktop's opener (xdg-open,
-// which gets them percent-encoded), programs get their arguments as a list.
+// A freedesktop.org desktop: addresses and file URLs go to the desktop's
+// opener (xdg-open, which gets them percent-encoded), programs get their
+// arguments as a list.
 class XdgShell : public PlatformShell
 {
 public:
     void openUrl(const QString &address) override
     {
-        QDesktopServices::openUrl(QUrl(address));
+        openWithOpener(QUrl(address));
     }
 
     void openDocument(const QString &path) override

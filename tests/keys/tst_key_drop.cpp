@@ -125,6 +125,10 @@ private Q_SLOTS:
 
         QString answer;
         QTRY_VERIFY_WITH_TIMEOUT(!(answer += QString::fromLatin1(source.readAllStandardOutput())).isEmpty(), 20000);
+        // The source ends its drag when it has sent the drop, and hands the
+        // data over afterwards: it stays until the key has taken it.
+        if (!refused)
+            QTRY_COMPARE_WITH_TIMEOUT(key.target(), paths.first(), 20000);
         source.kill();
         source.waitForFinished(10000);
         if (refused) {
@@ -135,7 +139,6 @@ private Q_SLOTS:
             QCOMPARE(key.label()->text(), QString("kept"));
         } else {
             QVERIFY2(answer.trimmed() != QLatin1String("ignore"), qPrintable(answer));
-            QTRY_COMPARE(key.target(), paths.first());
             QCOMPARE(stored("fullFilePath"), paths.first());
         }
     }

@@ -35,8 +35,11 @@ public:
                                     "out=\"" + markerPath("%1").toUtf8() + "\"\n"
                                     "{ printf '%s\\0' \"$0\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } >\"$out.$$\"\n"
                                     "mv \"$out.$$\" \"$out\"\n";
+        // The opener also notes what its standard input is ("opener-input").
         const QByteArray opener = "#!/bin/sh\n"
                                   "out=\"" + markerPath("opener").toUtf8() + "\"\n"
+                                  "readlink /proc/$$/fd/0 >\"$out-input.$$\"\n"
+                                  "mv \"$out-input.$$\" \"$out-input\"\n"
                                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >\"$out.$$\"\n"
                                   "mv \"$out.$$\" \"$out\"\n";
         // A terminal emulator that records the option it was given and runs

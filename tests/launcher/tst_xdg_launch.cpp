@@ -256,6 +256,40 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists("/proc/" + report.value("pid")), launchTimeout);
     }
 
+    // What the desktop's opener starts does not read our standard input
+    // either: a document, a folder, an address.
+    void openerDoesNotShareOurInput_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("document") << "hostile/input check.txt";
+        QTest::newRow("folder") << "hostile/input check folder";
+        QTest::newRow("address") << "https://example.com/input";
+    }
+
+    void openerDoesNotShareOurInput()
+    {
+        QFETCH(QString, target);
+        if (!target.startsWith("https:")) {
+            target = sandbox.filePath(target);
+            QVERIFY(target.endsWith(".txt") ? XdgSandbox::write(target, "x\n") : QDir().mkpath(target));
+        }
+        int input[2];
+        QVERIFY(::pipe(input) == 0);
+        const int savedInput = ::dup(STDIN_FILENO);
+        QVERIFY(::dup2(input[0], STDIN_FILENO) == STDIN_FILENO);
+        PushButton::runScript(target);
+        ::dup2(savedInput, STDIN_FILENO);
+        ::close(savedInput);
+        ::close(input[0]);
+        ::close(input[1]);
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
+        QCOMPARE(sandbox.marker("opener"), QStringList{target});
+        QFile noted(sandbox.markerPath("opener-input"));
+        QVERIFY(noted.open(QIODevice::ReadOnly));
+        QCOMPARE(noted.readAll().trimmed(), QByteArray("/dev/null"));
+    }
+
     // A desktop entry starts the application it describes, with its Exec line
     // split by the entry's own rules: quotes group, shell syntax stays text.
     void desktopEntry()
