@@ -2,7 +2,7 @@
 #include "ui_ScriptPathSettingDialog.h"
 
 #include "store/ConfigStore.h"
-#include "system/PlatformShell.h"
+#include "system/PlatformFiles.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -21,7 +21,7 @@ QString askWithFileDialog(QWidget *parent)
 {
     // The texts go through the translation of the parent's class.
     const char *context = parent ? parent->metaObject()->className() : "ScriptPathSettingDialog";
-    const QByteArray filter = PlatformShell::interpreterFileFilter().toUtf8();
+    const QByteArray filter = PlatformFiles::instance()->interpreterFileFilter().toUtf8();
     return QFileDialog::getOpenFileName(parent, QCoreApplication::translate(context, "Open File"),
                                         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                                         QCoreApplication::translate(context, filter.constData()));

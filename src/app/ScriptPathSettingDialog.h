@@ -9,7 +9,7 @@ namespace Ui {
 class ScriptPathSettingDialog;
 }
 
-// Asks for the Python interpreter's path and stores it. The launcher opens it
+// Asks for the Python interpreter's path and stores it. The window opens it
 // when a script is to start and no usable interpreter is set; the field
 // always starts empty.
 class ScriptPathSettingDialog : public QDialog

@@ -4,6 +4,7 @@
 #include "store/ConfigDocument.h"
 #include "store/ConfigStore.h"
 #include "system/InterpreterDiscovery.h"
+#include "app/InterpreterPrompt.h"
 #include "system/Log.h"
 #include "app/NoFocusDelegate.h"
 #include "system/PlatformShell.h"
@@ -102,6 +103,8 @@ Widget::Widget(QWidget *parent)
     createWindowHotkeys();
     restoreWindowGeometry(true);
     createCloseButton();
+    // Launches that need the Python interpreter ask for it through the window.
+    new InterpreterPrompt(this);
 }
 
 Widget::~Widget()

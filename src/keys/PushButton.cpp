@@ -3,6 +3,7 @@
 #include "system/Log.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
+#include "keys/Launcher.h"
 #include "keys/TargetText.h"
 
 #include <QApplication>
@@ -138,7 +139,7 @@ void PushButton::buildKeyLayout()
 
 QString PushButton::labelText() const
 {
-    return hasNonBlank(alias) ? alias : targetDisplayName(fullFilePath);
+    return hasNonBlank(alias) ? withoutBidiControls(alias) : targetDisplayName(fullFilePath);
 }
 
 void PushButton::setTarget(const QString &target)
@@ -234,6 +235,13 @@ void PushButton::keyPressEvent(QKeyEvent *event)
 
 void PushButton::dragEnterEvent(QDragEnterEvent *event)
 {
+    // A key holds one target: several files are refused before they arrive,
+    // so the pointer shows it and the binding stays.
+    const QMimeData *data = event->mimeData();
+    if (data && data->urls().size() > 1) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
 }
 
@@ -273,7 +281,7 @@ void PushButton::finishRename()
     renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
     const QString text = renameEdit->text();
     if (hasNonBlank(text)) {
-        aliasLabel->setText(text);
+        aliasLabel->setText(withoutBidiControls(text));
         alias = text;
         // The user's name for the key, whatever it was bound to before.
         unavailableTarget.clear();
@@ -360,4 +368,9 @@ void PushButton::updateShortcutScript()
         const bool ok = globalShortcut->setShortcut(sequence, VirtualKey::keypadKey(number));
         LOG_INFO("keypad -- %s -- %d", qUtf8Printable(text), ok ? 1 : 0);
     }
+}
+
+void PushButton::runScript(const QString &target)
+{
+    Launcher::instance()->launch(target);
 }

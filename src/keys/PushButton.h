@@ -34,7 +34,8 @@ public:
     // holds given back to the system. Nothing is stored.
     void releaseHotkey();
 
-    // Launches a target by its kind; returns once it is handed to the system.
+    // Launches a target by its kind through the Launcher; returns once it is
+    // handed to the system.
     static void runScript(const QString &target);
 
     // The hotkey text for a modifier set and a key number, e.g. "Alt+Ctrl+5".

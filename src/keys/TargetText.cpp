@@ -1,32 +1,59 @@
 #include "keys/TargetText.h"
 
-#include <QFileInfo>
-#include <QRegularExpression>
+#include "system/PlatformFiles.h"
 
-// Local file URLs become paths the platform's way.
-QString fileUrlToPath(const QString &text);
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QStringList>
 
 namespace {
+
 bool isWebAddress(const QString &text)
 {
     static const QRegularExpression web(QStringLiteral("^https?://"));
     return web.match(text).hasMatch();
 }
+
+// "invoice.pdf.desktop": a part between the first and the last dot that is a
+// known file type's extension would be hidden by the base name "invoice".
+bool baseNameHidesSecondExtension(const QString &fileName)
+{
+    const QStringList parts = fileName.split(QLatin1Char('.'));
+    if (parts.size() < 3)
+        return false;
+    const QMimeDatabase types;
+    for (int i = 1; i < parts.size() - 1; ++i) {
+        if (!parts.at(i).isEmpty() && !types.mimeTypesForFileName(QStringLiteral("x.") + parts.at(i)).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool isValidTarget(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    return QFileInfo::exists(text) || isWebAddress(text);
+    if (isWebAddress(text))
+        return true;
+    return QDir::isAbsolutePath(text) && QFileInfo::exists(text);
 }
 
 QString targetDisplayName(const QString &target)
 {
-    if (!target.isEmpty() && QFileInfo::exists(target))
-        return QFileInfo(target).baseName();
+    if (!target.isEmpty() && QFileInfo::exists(target)) {
+        const QString launcherName = withoutBidiControls(PlatformFiles::instance()->launcherName(target));
+        if (!launcherName.trimmed().isEmpty())
+            return launcherName;
+        const QFileInfo file(target);
+        return withoutBidiControls(baseNameHidesSecondExtension(file.fileName()) ? file.fileName()
+                                                                                 : file.baseName());
+    }
     if (isWebAddress(target))
-        return target;
+        return withoutBidiControls(target);
     return QStringLiteral("Unknown");
 }
 
@@ -34,9 +61,26 @@ QString normalizeTarget(const QString &text)
 {
     if (isWebAddress(text))
         return text;
+    QString target = text;
     if (text.startsWith(QLatin1String("file:///")))
-        return fileUrlToPath(text);
-    if (text.startsWith(QLatin1String("file://")))
-        return QStringLiteral("//") + text.mid(int(qstrlen("file://")));
-    return text;
+        target = PlatformFiles::instance()->fileUrlToPath(text);
+    else if (text.startsWith(QLatin1String("file://")))
+        target = QStringLiteral("//") + text.mid(int(qstrlen("file://")));
+    if (!target.isEmpty() && QDir::isRelativePath(target) && QFileInfo::exists(target))
+        return QDir::cleanPath(QDir::current().absoluteFilePath(target));
+    return target;
+}
+
+QString withoutBidiControls(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        const bool control = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
+                             || (u >= 0x2066 && u <= 0x2069);
+        if (!control)
+            out += c;
+    }
+    return out;
 }

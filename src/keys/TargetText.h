@@ -4,12 +4,23 @@
 
 // The text rules of a key's target.
 
-// An existing file or folder, or an address that begins with http:// or https://.
+// An existing file or folder named by an absolute path, or an address that
+// begins with http:// or https://.
 bool isValidTarget(const QString &text);
 
-// The base name of an existing file or folder, the whole address of a web
-// target, else "Unknown".
+// What a key shows for its target: the name a launcher file gives itself,
+// else the base name of an existing file or folder (the whole file name when
+// the base name would hide a second extension, as in "invoice.pdf.desktop"),
+// the whole address of a web target, else "Unknown". Never holds
+// bidirectional control characters.
 QString targetDisplayName(const QString &target);
 
-// Turns dropped or pasted text into a target text (file URLs become paths).
+// Turns dropped or pasted text into a target text: file URLs become paths,
+// and a relative path that names something becomes absolute, so what is
+// bound is what is launched wherever the program runs from.
 QString normalizeTarget(const QString &text);
+
+// The text without the characters that reorder what is shown (right-to-left
+// overrides, embeddings, isolates, marks), which could make "invoice\u202Efdp.sh"
+// read as a PDF.
+QString withoutBidiControls(const QString &text);

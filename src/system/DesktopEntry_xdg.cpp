@@ -1,13 +1,17 @@
 #include "system/DesktopEntry_xdg.h"
 
+#include "system/DetachedProcess_xdg.h"
 #include "system/KeyFile.h"
+#include "system/Log.h"
+#include "system/TerminalEmulator_xdg.h"
+#include "system/UserNotice.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -22,6 +26,7 @@ DesktopEntry DesktopEntry::fromFile(const QString &filePath)
     entry.exec = keys.value(QStringLiteral("Exec"));
     entry.workingDirectory = keys.value(QStringLiteral("Path"));
     entry.url = keys.value(QStringLiteral("URL"));
+    entry.terminal = keys.value(QStringLiteral("Terminal")) == QLatin1String("true");
     return entry;
 }
 
@@ -152,6 +157,30 @@ QStringList DesktopEntry::command(const QStringList &files) const
     return out;
 }
 
+bool DesktopEntry::isTrusted(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    if (!file.isFile())
+        return false;
+    if (file.isExecutable())
+        return true;
+    // The entry's own place counts (a link the user put among the
+    // applications), and so does where it really lives.
+    const QStringList places{QDir::cleanPath(file.absoluteFilePath()), file.canonicalFilePath()};
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    for (const QString &folder : folders) {
+        for (const QString &root : {QDir::cleanPath(QDir(folder).absolutePath()), QDir(folder).canonicalPath()}) {
+            if (root.isEmpty())
+                continue;
+            for (const QString &place : places) {
+                if (!place.isEmpty() && place.startsWith(root + QLatin1Char('/')))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool DesktopEntry::launch(const QStringList &files) const
 {
     if (type == QLatin1String("Link"))
@@ -161,6 +190,20 @@ bool DesktopEntry::launch(const QStringList &files) const
     QStringList arguments = command(files);
     if (arguments.isEmpty())
         return false;
+    if (terminal) {
+        const QStringList inTerminal = TerminalEmulator::wrap(arguments);
+        if (inTerminal.isEmpty()) {
+            LOG_ERROR("%s needs a terminal and none was found: set TERMINAL or install x-terminal-emulator",
+                      qUtf8Printable(filePath));
+            UserNotice::post(QCoreApplication::translate("DesktopEntry", "找不到终端程序"),
+                             QCoreApplication::translate("DesktopEntry",
+                                                         "“%1”要在终端中运行，但没有找到终端程序。"
+                                                         "请设置 TERMINAL 环境变量，或安装一个终端程序。")
+                                 .arg(name.isEmpty() ? QFileInfo(filePath).fileName() : name));
+            return true;
+        }
+        arguments = inTerminal;
+    }
     const QString program = arguments.takeFirst();
-    return QProcess::startDetached(program, arguments, workingDirectory);
+    return DetachedProcess::start(program, arguments, workingDirectory);
 }

@@ -30,8 +30,16 @@ public:
     // appended when the line names none. Empty when there is nothing to run.
     QStringList command(const QStringList &files = {}) const;
 
-    // Starts the application (files given as its arguments) or opens the
-    // link's address; false when the entry describes neither.
+    // Whether the entry may run: it lies in (or below) the applications
+    // folder of one of the XDG data directories, where the system and the
+    // user install applications, or it carries the execute bit, as the
+    // trusted launcher rule of file managers asks of entries elsewhere.
+    static bool isTrusted(const QString &filePath);
+
+    // Starts the application (files given as its arguments; in a terminal
+    // emulator when the entry asks for one) or opens the link's address.
+    // False when the entry describes neither or the program cannot start;
+    // true, after telling the user, when it needs a terminal and none exists.
     bool launch(const QStringList &files = {}) const;
 
     QString filePath;
@@ -41,4 +49,5 @@ public:
     QString exec;
     QString workingDirectory;
     QString url;
+    bool terminal = false;
 };

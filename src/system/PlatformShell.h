@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <Qt>
 
 // What the desktop does with a target: open an address or a document, start a
 // program, show a folder or an item in it, edit a text file, follow a link.
@@ -17,7 +16,8 @@ public:
     virtual void openUrl(const QString &address) = 0;
     // A file with the desktop's default action, as a double click would.
     virtual void openDocument(const QString &path) = 0;
-    // A program, detached, with each argument passed as one argument.
+    // A program, detached, with each argument passed as one argument; false
+    // when it cannot be started.
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
     // A folder in the file manager.
     virtual void showFolder(const QString &path) = 0;
@@ -31,12 +31,6 @@ public:
     static PlatformShell *instance();
     // Tests install a recording implementation; nullptr restores the platform's.
     static void setInstance(PlatformShell *shell);
-
-    // The file dialog filter that shows Python interpreters on this platform.
-    static QString interpreterFileFilter();
-    // Whether two spellings of a file name that differ only in letter case
-    // name different files.
-    static Qt::CaseSensitivity fileNameCaseSensitivity();
 
 private:
     static PlatformShell *createPlatform();

@@ -1,5 +1,7 @@
 #include "system/PlatformShell.h"
 
+#include "system/Log.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,7 +34,10 @@ public:
 
     bool startDetached(const QString &program, const QStringList &arguments) override
     {
-        return QProcess::startDetached(program, arguments);
+        if (QProcess::startDetached(program, arguments))
+            return true;
+        LOG_ERROR("could not start %s", qUtf8Printable(program));
+        return false;
     }
 
     void showFolder(const QString &path) override
@@ -67,14 +72,4 @@ public:
 PlatformShell *PlatformShell::createPlatform()
 {
     return new WindowsShell;
-}
-
-QString PlatformShell::interpreterFileFilter()
-{
-    return QStringLiteral("python (*.exe)");
-}
-
-Qt::CaseSensitivity PlatformShell::fileNameCaseSensitivity()
-{
-    return Qt::CaseInsensitive;
 }

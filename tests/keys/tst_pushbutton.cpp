@@ -269,12 +269,15 @@ private Q_SLOTS:
         QCOMPARE(attr(false, 8, "fullFilePath"), doc);
         QCOMPARE(key.label()->text(), QStringLiteral("dropped file"));
 
-        // Two files name no single target: the key is cleared.
+        // Two files name no single target: refused as they enter, so no drop
+        // follows and the binding stays.
         QMimeData two;
-        two.setUrls({QUrl::fromLocalFile(doc), QUrl::fromLocalFile(doc)});
-        drop(&two);
-        QCOMPARE(key.target(), QString());
-        QCOMPARE(attr(false, 8, "fullFilePath"), QString());
+        two.setUrls({QUrl::fromLocalFile(doc), QUrl::fromLocalFile(file(QStringLiteral("second.txt")))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &two, Qt::LeftButton, {});
+        QApplication::sendEvent(&key, &enter);
+        QVERIFY(!enter.isAccepted());
+        QCOMPARE(key.target(), doc);
+        QCOMPARE(attr(false, 8, "fullFilePath"), doc);
     }
 
     void rename()

@@ -22,6 +22,8 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Music.old")));
+        // Relative names are read from here.
+        QVERIFY(QDir::setCurrent(dir.path()));
     }
 
     void rules_data()
@@ -59,6 +61,79 @@ private Q_SLOTS:
         QTest::newRow("missing file") << d + "/nothing.txt" << d + "/nothing.txt" << false << "Unknown";
         QTest::newRow("empty") << "" << "" << false << "Unknown";
         QTest::newRow("plain words") << "hello" << "hello" << false << "Unknown";
+        // A relative name is bound as the absolute path it names now.
+        QTest::newRow("relative name of a file") << "My File.txt" << path("My File.txt") << true << "My File";
+        QTest::newRow("relative name with ./ and ..")
+            << "./Music.old/../report.final.docx" << path("report.final.docx") << true << "report";
+        QTest::newRow("relative name that looks like an option") << "--help.py" << "--help.py" << false << "Unknown";
+    }
+
+    // Only an absolute path names a target: a relative one would mean another
+    // file wherever the program is started from.
+    void relativePathIsNoTarget()
+    {
+        QVERIFY(QFile::exists(QStringLiteral("My File.txt")));
+        QVERIFY(!isValidTarget(QStringLiteral("My File.txt")));
+        QVERIFY(!isValidTarget(QStringLiteral("Music.old")));
+        QVERIFY(isValidTarget(path("My File.txt")));
+    }
+
+    // A label never hides what its target is.
+    void labels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("executeBit");
+        QTest::addColumn<QString>("label");
+
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Invoice Viewer\nExec=true\n";
+        QTest::newRow("desktop entry that runs: its Name") << "viewer.desktop" << entry << true << "Invoice Viewer";
+        QTest::newRow("desktop entry that opens as text: its file name")
+            << "invoice.pdf.desktop" << entry << false << "invoice.pdf.desktop";
+        QTest::newRow("desktop entry without a Name")
+            << "nameless.desktop" << QByteArray("[Desktop Entry]\nType=Application\nExec=true\n") << true
+            << "nameless";
+        QTest::newRow("desktop entry Name with a right-to-left override")
+            << "override.desktop"
+            << QString("[Desktop Entry]\nType=Application\nName=Invoice\u202Efdp.sh\nExec=true\n").toUtf8() << true
+            << "Invoicefdp.sh";
+        QTest::newRow("second extension before the last") << "invoice.pdf.sh" << QByteArray("x") << false
+                                                             << "invoice.pdf.sh";
+        QTest::newRow("compressed archive") << "archive.tar.gz" << QByteArray("x") << false << "archive.tar.gz";
+        QTest::newRow("a word between the dots is no extension") << "report.draft.docx" << QByteArray("x") << false
+                                                                  << "report";
+        QTest::newRow("right-to-left override in a file name")
+            << QString("invoice\u202Efdp.sh") << QByteArray("#!/bin/sh\n") << true << "invoicefdp";
+        QTest::newRow("isolates and marks in a file name")
+            << QString("a\u2066b\u2067c\u2068d\u2069e\u200Ef\u200Fg\u061Ch\u202Ai\u202Bj\u202Ck\u202Dl.txt")
+            << QByteArray("x") << false << "abcdefghijkl";
+    }
+
+    void labels()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executeBit);
+        QFETCH(QString, label);
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | (executeBit ? QFile::ExeOwner : QFile::Permissions())));
+        QCOMPARE(targetDisplayName(path(name)), label);
+    }
+
+    void webAddressLabelHasNoBidiControls()
+    {
+        QCOMPARE(targetDisplayName(QString("https://example.com/\u202Eexe.pdf")), QString("https://example.com/exe.pdf"));
+    }
+
+    // Letters of right-to-left scripts and joiners stay; only the controls go.
+    void withoutBidiControlsKeepsText()
+    {
+        const QString arabic = QString::fromUtf8("\u0645\u0644\u0641");
+        QCOMPARE(withoutBidiControls(arabic + QChar(0x200D) + "x"), arabic + QChar(0x200D) + "x");
+        QCOMPARE(withoutBidiControls(QString()), QString());
     }
 
     void rules()

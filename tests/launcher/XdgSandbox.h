@@ -35,11 +35,21 @@ public:
                                     "out=\"" + markerPath("%1").toUtf8() + "\"\n"
                                     "{ printf '%s\\0' \"$0\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } >\"$out.$$\"\n"
                                     "mv \"$out.$$\" \"$out\"\n";
+        // The opener also notes what its standard input is ("opener-input").
         const QByteArray opener = "#!/bin/sh\n"
                                   "out=\"" + markerPath("opener").toUtf8() + "\"\n"
+                                  "readlink /proc/$$/fd/0 >\"$out-input.$$\"\n"
+                                  "mv \"$out-input.$$\" \"$out-input\"\n"
                                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >\"$out.$$\"\n"
                                   "mv \"$out.$$\" \"$out\"\n";
-        if (!writeExecutable(binPath("opener"), opener)
+        // A terminal emulator that records the option it was given and runs
+        // the rest as the command, in place of whatever the machine has.
+        const QByteArray terminal = "#!/bin/sh\n"
+                                    "option=$1\n"
+                                    "shift\n"
+                                    "LAUNCH_PROBE_TERMINAL=\"$option\" exec \"$@\"\n";
+        if (!writeExecutable(binPath("terminal"), terminal)
+            || !writeExecutable(binPath("opener"), opener)
             || !writeExecutable(binPath("recorder"), QByteArray(recorder).replace("%1", "program")))
             return fail(error, "cannot write the helper scripts");
         programScript = QByteArray(recorder).replace("%1", "program");
@@ -50,8 +60,10 @@ public:
             || !write(root.filePath("config/mimeapps.list"),
                       "[Default Applications]\n"
                       "text/plain=test-opener.desktop\n"
+                      "image/png=test-opener.desktop\n"
                       "inode/directory=test-opener.desktop\n"
-                      "x-scheme-handler/https=test-opener.desktop\n"))
+                      "x-scheme-handler/https=test-opener.desktop\n"
+                      "text/markdown=term-editor.desktop\n"))
             return fail(error, "cannot write the desktop files");
 
         qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
@@ -60,6 +72,8 @@ public:
         qputenv("XDG_DATA_DIRS", root.filePath("sysdata").toUtf8() + ":/usr/local/share:/usr/share");
         qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
         qputenv("XDG_CONFIG_DIRS", root.filePath("sysconfig").toUtf8());
+        qputenv("TERMINAL", binPath("terminal").toUtf8());
+        qputenv("LAUNCH_PROBE_OUT", markerPath("probe").toUtf8());
         // The plain freedesktop way, whatever desktop the machine runs.
         qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
         QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

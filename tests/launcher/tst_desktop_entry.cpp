@@ -1,7 +1,10 @@
 // Desktop entries: how an Exec line becomes a program and its arguments
-// without a shell, and how an entry is found by its ID.
+// without a shell, how an entry is found by its ID, the default application
+// of a file type, and the terminal an application that needs one runs in.
 
+#include "system/DefaultApplication_xdg.h"
 #include "system/DesktopEntry_xdg.h"
+#include "system/TerminalEmulator_xdg.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +119,8 @@ private Q_SLOTS:
         QCOMPARE(entry.icon, QString("reader"));
         QCOMPARE(entry.exec, QString("reader --open %f"));
         QCOMPARE(entry.workingDirectory, QString("/srv/work"));
+        QVERIFY(!entry.terminal);
+        QVERIFY(DesktopEntry::fromFile(write("apps/vim.desktop", "[Desktop Entry]\nTerminal=true\n")).terminal);
 
         const DesktopEntry link = DesktopEntry::fromFile(
             write("apps/site.desktop", "[Desktop Entry]\nType=Link\nURL=https://example.com/a\n"));
@@ -147,6 +152,142 @@ private Q_SLOTS:
 
         qputenv("XDG_DATA_HOME", saveHome);
         qputenv("XDG_DATA_DIRS", saveDirs);
+    }
+
+    // The terminal emulator: $TERMINAL, else x-terminal-emulator, else the
+    // first common one, each with the option that takes a command.
+    void terminalEmulator_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList command{"vim", "/a b/c.txt"};
+        QTest::newRow("$TERMINAL") << QStringList{"x-terminal-emulator", "st"} << "st"
+                                   << (QStringList{"{bin}/st", "-e"} + command);
+        QTest::newRow("$TERMINAL as a path") << QStringList{"x-terminal-emulator"} << "{bin}/../bin/x-terminal-emulator"
+                                             << (QStringList{"{bin}/x-terminal-emulator", "-e"} + command);
+        QTest::newRow("$TERMINAL missing") << QStringList{"x-terminal-emulator"} << "no-such-terminal"
+                                           << (QStringList{"{bin}/x-terminal-emulator", "-e"} + command);
+        QTest::newRow("x-terminal-emulator before the rest") << QStringList{"xterm", "x-terminal-emulator"} << ""
+                                                             << (QStringList{"{bin}/x-terminal-emulator", "-e"} + command);
+        QTest::newRow("gnome-terminal takes --") << QStringList{"gnome-terminal", "xterm"} << ""
+                                                 << (QStringList{"{bin}/gnome-terminal", "--"} + command);
+        QTest::newRow("konsole takes -e") << QStringList{"konsole", "xterm"} << ""
+                                          << (QStringList{"{bin}/konsole", "-e"} + command);
+        QTest::newRow("xfce4-terminal takes -x") << QStringList{"xfce4-terminal"} << ""
+                                                 << (QStringList{"{bin}/xfce4-terminal", "-x"} + command);
+        QTest::newRow("kitty takes the command as it is") << QStringList{"kitty"} << ""
+                                                          << (QStringList{"{bin}/kitty"} + command);
+        QTest::newRow("xterm last") << QStringList{"xterm"} << "" << (QStringList{"{bin}/xterm", "-e"} + command);
+        QTest::newRow("none") << QStringList{"vim"} << "" << QStringList();
+    }
+
+    void terminalEmulator()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, terminal);
+        QFETCH(QStringList, expected);
+        QTemporaryDir folder;
+        const QString bin = folder.filePath("bin");
+        QVERIFY(QDir().mkpath(bin));
+        for (const QString &name : installed) {
+            QFile f(bin + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        }
+        // A folder on the search path that holds no terminal, and one that
+        // does not exist.
+        const QString searchPath = folder.filePath("empty") + ":" + bin + ":/no/such/folder";
+        terminal.replace("{bin}", bin);
+        for (QString &part : expected)
+            part.replace("{bin}", bin);
+        QCOMPARE(TerminalEmulator::wrap({"vim", "/a b/c.txt"}, terminal, searchPath), expected);
+    }
+
+    // The default application of a type, as the association files say.
+    void defaultApplication_data()
+    {
+        QTest::addColumn<QByteArray>("userList");
+        QTest::addColumn<QByteArray>("desktopList");
+        QTest::addColumn<QByteArray>("systemList");
+        QTest::addColumn<QByteArray>("cache");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray none;
+        QTest::newRow("the user's default")
+            << QByteArray("[Default Applications]\ntext/plain=editor.desktop\n") << none
+            << QByteArray("[Default Applications]\ntext/plain=viewer.desktop\n") << none << "text/plain" << "editor";
+        QTest::newRow("the desktop's own list first")
+            << QByteArray("[Default Applications]\ntext/plain=editor.desktop\n")
+            << QByteArray("[Default Applications]\ntext/plain=viewer.desktop\n") << none << none << "text/plain"
+            << "viewer";
+        QTest::newRow("an application that is not installed is passed over")
+            << QByteArray("[Default Applications]\ntext/plain=gone.desktop;viewer.desktop;\n") << none << none << none
+            << "text/plain" << "viewer";
+        QTest::newRow("the system's default") << none << none
+                                              << QByteArray("[Default Applications]\ntext/plain=viewer.desktop\n")
+                                              << none << "text/plain" << "viewer";
+        QTest::newRow("a parent type's default")
+            << QByteArray("[Default Applications]\ntext/plain=editor.desktop\n") << none << none << none
+            << "text/markdown" << "editor";
+        QTest::newRow("added association")
+            << QByteArray("[Added Associations]\ntext/plain=viewer.desktop;\n") << none << none << none
+            << "text/plain" << "viewer";
+        QTest::newRow("declared by an application")
+            << none << none << none << QByteArray("[MIME Cache]\ntext/plain=editor.desktop;\n") << "text/plain"
+            << "editor";
+        QTest::newRow("removed association")
+            << QByteArray("[Removed Associations]\ntext/plain=editor.desktop;\n") << none << none
+            << QByteArray("[MIME Cache]\ntext/plain=editor.desktop;viewer.desktop;\n") << "text/plain" << "viewer";
+        QTest::newRow("none") << none << none << none << none << "text/plain" << "";
+    }
+
+    void defaultApplication()
+    {
+        QFETCH(QByteArray, userList);
+        QFETCH(QByteArray, desktopList);
+        QFETCH(QByteArray, systemList);
+        QFETCH(QByteArray, cache);
+        QFETCH(QString, type);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        const QStringList names{"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+                                "XDG_CURRENT_DESKTOP"};
+        QList<QByteArray> saved;
+        for (const QString &name : names)
+            saved << qgetenv(name.toLatin1());
+        qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", root.filePath("sysconfig").toUtf8());
+        qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
+        // The system's MIME database stays for the parent types, without the
+        // system's applications.
+        QVERIFY(QDir(root.path()).mkpath("shared"));
+        QVERIFY(QFile::link("/usr/share/mime", root.filePath("shared/mime")));
+        qputenv("XDG_DATA_DIRS", root.filePath("sysdata").toUtf8() + ":" + root.filePath("shared").toUtf8());
+        qputenv("XDG_CURRENT_DESKTOP", "Acme:Generic");
+
+        const auto put = [&root](const QString &relative, const QByteArray &text) {
+            QDir().mkpath(QFileInfo(root.filePath(relative)).absolutePath());
+            QFile f(root.filePath(relative));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        QVERIFY(put("data/applications/editor.desktop", "[Desktop Entry]\nType=Application\nExec=editor\n"));
+        QVERIFY(put("sysdata/applications/viewer.desktop", "[Desktop Entry]\nType=Application\nExec=viewer\n"));
+        if (!userList.isEmpty())
+            QVERIFY(put("config/mimeapps.list", userList));
+        if (!desktopList.isEmpty())
+            QVERIFY(put("config/acme-mimeapps.list", desktopList));
+        if (!systemList.isEmpty())
+            QVERIFY(put("sysdata/applications/mimeapps.list", systemList));
+        if (!cache.isEmpty())
+            QVERIFY(put("sysdata/applications/mimeinfo.cache", cache));
+
+        const QString found = DefaultApplication::entryFor(type);
+        for (int i = 0; i < names.size(); ++i)
+            qputenv(names.at(i).toLatin1(), saved.at(i));
+        QCOMPARE(QFileInfo(found).completeBaseName(), expected);
     }
 };
 

@@ -1,21 +1,23 @@
-// The launcher's decision order, seen through a recording desktop: which
-// operation each target reaches, with which exact program and arguments, and
-// what the launcher logs on the way.
+// The launcher's decision order: the plan each target gets, and what reaches
+// a recording desktop, with which exact program and arguments. Only the ERROR
+// lines a user reads are asserted of the log.
 
 #include "store/ConfigDocument.h"
 #include "LaunchRecorder.h"
 #include "LogCapture.h"
+#include "keys/LaunchPlan.h"
+#include "keys/Launcher.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
-#include "app/ScriptPathSettingDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 Q_DECLARE_METATYPE(QList<QStringList>)
 
@@ -23,27 +25,33 @@ namespace {
 
 const QString defaultPython = QStringLiteral("{python}");
 
-// The launcher's own log lines as "INFO: message" / "ERROR: message".
-QStringList launcherLog(const LogCapture &log)
+// The messages of the ERROR lines, in order.
+QStringList errorLines(const LogCapture &log)
 {
     QStringList out;
     for (const QString &line : log.all()) {
-        if (!line.contains(QLatin1String(":PushButton::runScript:")))
+        if (!line.startsWith(QLatin1String("[ERROR]")))
             continue;
         const int start = line.indexOf(QLatin1String("\n\t\""));
-        const QString level = line.startsWith(QLatin1String("[ERROR]")) ? QStringLiteral("ERROR: ")
-                                                                         : QStringLiteral("INFO: ");
-        out << level + line.mid(start + 3).chopped(1);
+        out << line.mid(start + 3).chopped(1);
     }
     return out;
 }
 
-QStringList info(const QStringList &messages)
+QString kindName(LaunchPlan::Kind kind)
 {
-    QStringList out;
-    for (const QString &m : messages)
-        out << QStringLiteral("INFO: ") + m;
-    return out;
+    switch (kind) {
+    case LaunchPlan::Kind::Nothing: return QStringLiteral("Nothing");
+    case LaunchPlan::Kind::OwnExecutable: return QStringLiteral("OwnExecutable");
+    case LaunchPlan::Kind::Refused: return QStringLiteral("Refused");
+    case LaunchPlan::Kind::NeedsInterpreter: return QStringLiteral("NeedsInterpreter");
+    case LaunchPlan::Kind::Start: return QStringLiteral("Start");
+    case LaunchPlan::Kind::OpenAddress: return QStringLiteral("OpenAddress");
+    case LaunchPlan::Kind::OpenDocument: return QStringLiteral("OpenDocument");
+    case LaunchPlan::Kind::ShowFolder: return QStringLiteral("ShowFolder");
+    case LaunchPlan::Kind::FollowLink: return QStringLiteral("FollowLink");
+    }
+    return QString();
 }
 
 } // namespace
@@ -101,6 +109,7 @@ private Q_SLOTS:
 
         // Folders whose names look like files.
         makeDir("pictures.png");
+        makeDir("pictures.jpgx");
         makeDir("package.py");
         makeDir("plain folder");
         makeFile("empty.lnk");
@@ -133,98 +142,92 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pyArgs");
         QTest::addColumn<QString>("cmdPath");
         QTest::addColumn<QString>("cmdArgs");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QList<QStringList>>("calls");
-        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<QStringList>("errors");
 
-        const auto row = [](const char *name, const QString &target, const QList<QStringList> &calls,
-                            const QStringList &log) {
+        const auto row = [](const char *name, const QString &target, const char *kind,
+                            const QList<QStringList> &calls, const QStringList &errors = {}) {
             QTest::newRow(name) << target << defaultPython << QString() << QStringLiteral("cmd")
-                                << QStringLiteral("/k") << calls << log;
+                                << QStringLiteral("/k") << QString(kind) << calls << errors;
         };
-        const auto quoted = [](const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); };
 
-        // Suffix tests are exact and case-sensitive.
-        row("capital PY is a document", "{tmp}/script.PY", {{"openDocument", "{tmp}/script.PY"}},
-            info({"{tmp}/script.PY"}));
-        row("capital PNG opens without the quoted line", "{tmp}/photo.PNG", {{"openDocument", "{tmp}/photo.PNG"}},
-            info({"{tmp}/photo.PNG"}));
-        row("png", "{tmp}/photo.png", {{"openDocument", "{tmp}/photo.png"}},
-            info({"{tmp}/photo.png", quoted("{tmp}/photo.png")}));
-        row("jpgx matches the unanchored pattern", "{tmp}/photo.jpgx", {{"openDocument", "{tmp}/photo.jpgx"}},
-            info({"{tmp}/photo.jpgx", quoted("{tmp}/photo.jpgx")}));
-        row("archive.tar.gz has the suffix gz", "{tmp}/archive.tar.gz", {{"openDocument", "{tmp}/archive.tar.gz"}},
-            info({"{tmp}/archive.tar.gz"}));
-        row("missing file is not tested", "{tmp}/missing.txt", {{"openDocument", "{tmp}/missing.txt"}},
-            info({"{tmp}/missing.txt"}));
+        // Suffix tests are exact, whole and case-sensitive.
+        row("capital PY is a document", "{tmp}/script.PY", "OpenDocument", {{"openDocument", "{tmp}/script.PY"}});
+        row("capital PNG is a document", "{tmp}/photo.PNG", "OpenDocument", {{"openDocument", "{tmp}/photo.PNG"}});
+        row("png", "{tmp}/photo.png", "OpenDocument", {{"openDocument", "{tmp}/photo.png"}});
+        row("jpgx is no image, still a document", "{tmp}/photo.jpgx", "OpenDocument",
+            {{"openDocument", "{tmp}/photo.jpgx"}});
+        row("archive.tar.gz has the suffix gz", "{tmp}/archive.tar.gz", "OpenDocument",
+            {{"openDocument", "{tmp}/archive.tar.gz"}});
+        row("missing file is not tested", "{tmp}/missing.txt", "OpenDocument", {{"openDocument", "{tmp}/missing.txt"}});
 
-        // The suffix test comes before the address test.
-        row("web address ending in .py", "http://example.com/tool.py",
-            {{"startDetached", "{python}", "http://example.com/tool.py"}},
-            info({"http://example.com/tool.py", "{python}", "{python} --> http://example.com/tool.py"}));
-        row("web address ending in .bat", "https://example.com/run.bat",
-            {{"startDetached", "cmd", "/k", "https://example.com/run.bat"}},
-            info({"https://example.com/run.bat", "cmd --> https://example.com/run.bat"}));
-        // ... and the address test before the program test.
-        row("web address ending in .exe", "https://example.com/setup.exe",
-            {{"openUrl", "https://example.com/setup.exe"}}, info({"https://example.com/setup.exe"}));
-        row("web page", "http://example.com/", {{"openUrl", "http://example.com/"}}, info({"http://example.com/"}));
+        // An address is opened as an address before any suffix rule.
+        row("web address ending in .py", "http://example.com/tool.py", "OpenAddress",
+            {{"openUrl", "http://example.com/tool.py"}});
+        row("web address ending in .bat", "https://example.com/run.bat", "OpenAddress",
+            {{"openUrl", "https://example.com/run.bat"}});
+        row("web address ending in .exe", "https://example.com/setup.exe", "OpenAddress",
+            {{"openUrl", "https://example.com/setup.exe"}});
+        row("web page", "http://example.com/", "OpenAddress", {{"openUrl", "http://example.com/"}});
         // The pattern's "A-z" takes in the characters between 'Z' and 'a'.
-        row("scheme with an underscore", "my_app://open", {{"openUrl", "my_app://open"}}, info({"my_app://open"}));
+        row("scheme with an underscore", "my_app://open", "OpenAddress", {{"openUrl", "my_app://open"}});
+        row("a path holding :// is no address", "{tmp}/odd://name.txt", "OpenDocument",
+            {{"openDocument", "{tmp}/odd://name.txt"}});
 
-        row("folder named .png is an image", "{tmp}/pictures.png", {{"openDocument", "{tmp}/pictures.png"}},
-            info({"{tmp}/pictures.png", quoted("{tmp}/pictures.png")}));
-        row("folder named .py goes to the interpreter", "{tmp}/package.py",
-            {{"startDetached", "{python}", "{tmp}/package.py"}},
-            info({"{tmp}/package.py", "{python}", "{python} --> {tmp}/package.py"}));
-        row("folder", "{tmp}/plain folder", {{"showFolder", "{tmp}/plain folder"}},
-            info({"{tmp}/plain folder", "{tmp}/plain folder"}));
+        row("folder named .png is an image", "{tmp}/pictures.png", "OpenDocument",
+            {{"openDocument", "{tmp}/pictures.png"}});
+        row("folder named .jpgx is a folder", "{tmp}/pictures.jpgx", "ShowFolder",
+            {{"showFolder", "{tmp}/pictures.jpgx"}});
+        row("folder named .py goes to the interpreter", "{tmp}/package.py", "Start",
+            {{"startDetached", "{python}", "{tmp}/package.py"}});
+        row("folder", "{tmp}/plain folder", "ShowFolder", {{"showFolder", "{tmp}/plain folder"}});
 
-        row("program", "{tmp}/tool.exe", {{"startDetached", "{tmp}/tool.exe"}},
-            info({"{tmp}/tool.exe", quoted("{tmp}/tool.exe")}));
-        row("program with blanks is one program", "{tmp}/my tools/run me.exe",
-            {{"startDetached", "{tmp}/my tools/run me.exe"}},
-            info({"{tmp}/my tools/run me.exe", quoted("{tmp}/my tools/run me.exe")}));
+        row("program", "{tmp}/tool.exe", "Start", {{"startDetached", "{tmp}/tool.exe"}});
+        row("program with blanks is one program", "{tmp}/my tools/run me.exe", "Start",
+            {{"startDetached", "{tmp}/my tools/run me.exe"}});
 
-        row("empty", "", {}, info({""}));
-        row("own executable", "{self}", {}, info({"{self}", "Killself..."}));
+        // Only absolute paths start: a relative one would be looked up on
+        // the search path, or read as an option by the interpreter.
+        row("relative program", "logargs.exe", "Refused", {}, {"not an absolute path, not started: logargs.exe"});
+        row("relative script that looks like an option", "--help.py", "Refused", {},
+            {"not an absolute path, not started: --help.py"});
+        row("relative folder", "plain folder", "Refused", {}, {"not an absolute path, not started: plain folder"});
+
+        row("empty", "", "Nothing", {});
+        row("own executable", "{self}", "OwnExecutable", {});
         {
             const QFileInfo self(QCoreApplication::applicationFilePath());
             const QString dotted = self.absolutePath() + "/./" + self.fileName();
             const QString doubled = self.absolutePath() + "//" + self.fileName();
-            row("own executable through /./", dotted, {}, info({dotted, "Killself..."}));
-            row("own executable through //", doubled, {}, info({doubled, "Killself..."}));
+            row("own executable through /./", dotted, "OwnExecutable", {});
+            row("own executable through //", doubled, "OwnExecutable", {});
         }
-        row("own executable through a symlink", "{tmp}/self-link", {}, info({"{tmp}/self-link", "Killself..."}));
-        row("own executable through a .lnk symlink", "{tmp}/self.lnk", {}, info({"{tmp}/self.lnk", "Killself..."}));
+        row("own executable through a symlink", "{tmp}/self-link", "OwnExecutable", {});
+        row("own executable through a .lnk symlink", "{tmp}/self.lnk", "OwnExecutable", {});
 
-        row("link with an empty target", "{tmp}/empty.lnk", {{"resolveLink", "{tmp}/empty.lnk"}},
-            info({"{tmp}/empty.lnk", "lnk ", ""}));
-        row("link chain", "{tmp}/a.lnk",
-            {{"resolveLink", "{tmp}/a.lnk"}, {"resolveLink", "{tmp}/b.lnk"}, {"openDocument", "{tmp}/doc.txt"}},
-            info({"{tmp}/a.lnk", "lnk {tmp}/b.lnk", "{tmp}/b.lnk", "lnk {tmp}/doc.txt", "{tmp}/doc.txt"}));
-        row("link to a script", "{tmp}/script.lnk",
-            {{"resolveLink", "{tmp}/script.lnk"}, {"startDetached", "{python}", "{tmp}/job.py"}},
-            info({"{tmp}/script.lnk", "lnk {tmp}/job.py", "{tmp}/job.py", "{python}", "{python} --> {tmp}/job.py"}));
+        row("link with an empty target", "{tmp}/empty.lnk", "FollowLink", {{"resolveLink", "{tmp}/empty.lnk"}});
+        row("link chain", "{tmp}/a.lnk", "FollowLink",
+            {{"resolveLink", "{tmp}/a.lnk"}, {"resolveLink", "{tmp}/b.lnk"}, {"openDocument", "{tmp}/doc.txt"}});
+        row("link to a script", "{tmp}/script.lnk", "FollowLink",
+            {{"resolveLink", "{tmp}/script.lnk"}, {"startDetached", "{python}", "{tmp}/job.py"}});
 
         // Chains: sixteen links are followed, the seventeenth is refused, and
         // a cycle runs into the same limit.
         const auto chain = [&](const char *name, const QString &first, const std::function<QString(int)> &link,
                                int followed, bool reachesDocument) {
             QList<QStringList> calls;
-            QStringList log;
+            QStringList errors;
             QString current = first;
             for (int i = 0; i < followed; ++i) {
-                const QString next = link(i + 1);
                 calls << QStringList{"resolveLink", current};
-                log << "INFO: " + current << "INFO: lnk " + next;
-                current = next;
+                current = link(i + 1);
             }
-            log << "INFO: " + current;
             if (reachesDocument)
                 calls << QStringList{"openDocument", current};
             else
-                log << "ERROR: link chain longer than 16 links or circular, not followed: " + current;
-            row(name, first, calls, log);
+                errors << "link chain longer than 16 links or circular, not followed: " + current;
+            row(name, first, "FollowLink", calls, errors);
         };
         chain("link cycle", "{tmp}/x.lnk", [](int i) { return QString(i % 2 ? "{tmp}/y.lnk" : "{tmp}/x.lnk"); }, 16,
               false);
@@ -236,23 +239,28 @@ private Q_SLOTS:
 
         // Interpreter arguments: split at every comma, empty parts kept, the
         // target last.
-        const auto withArgs = [](const char *name, const QString &target, const QString &pyArgs,
-                                 const QString &cmdPath, const QString &cmdArgs, const QList<QStringList> &calls,
-                                 const QStringList &log) {
-            QTest::newRow(name) << target << defaultPython << pyArgs << cmdPath << cmdArgs << calls << log;
+        const auto withArgs = [](const char *name, const QString &target, const QString &pyPath, const QString &pyArgs,
+                                 const QString &cmdPath, const QString &cmdArgs, const char *kind,
+                                 const QList<QStringList> &calls, const QStringList &errors = {}) {
+            QTest::newRow(name) << target << pyPath << pyArgs << cmdPath << cmdArgs << QString(kind) << calls
+                                << errors;
         };
-        withArgs("py with -u", "{tmp}/job.py", "-u", "cmd", "/k", {{"startDetached", "{python}", "-u", "{tmp}/job.py"}},
-                 info({"{tmp}/job.py", "{python}", "{python} --> {tmp}/job.py"}));
-        withArgs("py with a,,b", "{tmp}/job.py", "a,,b", "cmd", "/k",
-                 {{"startDetached", "{python}", "a", "", "b", "{tmp}/job.py"}},
-                 info({"{tmp}/job.py", "{python}", "{python} --> {tmp}/job.py"}));
-        withArgs("py with a trailing comma", "{tmp}/job.py", "-X,utf8,", "cmd", "/k",
-                 {{"startDetached", "{python}", "-X", "utf8", "", "{tmp}/job.py"}},
-                 info({"{tmp}/job.py", "{python}", "{python} --> {tmp}/job.py"}));
-        withArgs("bat with cmd /k", "{tmp}/job.bat", "", "cmd", "/k", {{"startDetached", "cmd", "/k", "{tmp}/job.bat"}},
-                 info({"{tmp}/job.bat", "cmd --> {tmp}/job.bat"}));
-        withArgs("bat without a command interpreter", "{tmp}/job.bat", "", "", "", {{"startDetached", "", "{tmp}/job.bat"}},
-                 info({"{tmp}/job.bat", " --> {tmp}/job.bat"}));
+        withArgs("py with -u", "{tmp}/job.py", defaultPython, "-u", "cmd", "/k", "Start",
+                 {{"startDetached", "{python}", "-u", "{tmp}/job.py"}});
+        withArgs("py with a,,b", "{tmp}/job.py", defaultPython, "a,,b", "cmd", "/k", "Start",
+                 {{"startDetached", "{python}", "a", "", "b", "{tmp}/job.py"}});
+        withArgs("py with a trailing comma", "{tmp}/job.py", defaultPython, "-X,utf8,", "cmd", "/k", "Start",
+                 {{"startDetached", "{python}", "-X", "utf8", "", "{tmp}/job.py"}});
+        withArgs("bat with cmd /k", "{tmp}/job.bat", defaultPython, "", "cmd", "/k", "Start",
+                 {{"startDetached", "cmd", "/k", "{tmp}/job.bat"}});
+        // No program with an empty name is ever started.
+        withArgs("py without an interpreter asks for one", "{tmp}/job.py", "", "-u", "cmd", "/k", "NeedsInterpreter",
+                 {});
+        withArgs("py whose interpreter is gone asks for one", "{tmp}/job.py", "{tmp}/bin/python-gone", "-u", "cmd",
+                 "/k", "NeedsInterpreter", {});
+        withArgs("bat without a command interpreter", "{tmp}/job.bat", defaultPython, "", "", "", "Refused", {},
+                 {"no command interpreter is set for batch files (ScriptInterpreter/Cmd \"path\"), not started: "
+                  "{tmp}/job.bat"});
     }
 
     void decisionOrder()
@@ -262,19 +270,31 @@ private Q_SLOTS:
         QFETCH(QString, pyArgs);
         QFETCH(QString, cmdPath);
         QFETCH(QString, cmdArgs);
+        QFETCH(QString, kind);
         QFETCH(QList<QStringList>, calls);
-        QFETCH(QStringList, log);
+        QFETCH(QStringList, errors);
+
+        Interpreters interpreters;
+        interpreters.python = {expand(pyPath), pyArgs};
+        interpreters.cmd = {cmdPath, cmdArgs};
+        QCOMPARE(kindName(planLaunch(expand(target), interpreters).kind), kind);
 
         setInterpreters(expand(pyPath), pyArgs, cmdPath, cmdArgs);
         LaunchRecorder shell;
         LogCapture capture;
+        QSignalSpy asked(Launcher::instance(), &Launcher::interpreterNeeded);
         PushButton::runScript(expand(target));
 
         QList<QStringList> expected;
         for (const QStringList &call : calls)
             expected << expand(call);
         QCOMPARE(shell.calls, expected);
-        QCOMPARE(launcherLog(capture), expand(log));
+        QCOMPARE(errorLines(capture), expand(errors));
+        // Only a script without its interpreter asks the user, once, after
+        // the launch has returned.
+        QCOMPARE(asked.count(), kind == QLatin1String("NeedsInterpreter") ? 1 : 0);
+        if (!asked.isEmpty())
+            QCOMPARE(asked.first().first().toString(), expand(target));
     }
 
     // The interpreter settings are read again on every call.
@@ -294,51 +314,6 @@ private Q_SLOTS:
                                           {"startDetached", other, "-B", tmp.filePath("job.py")},
                                           {"startDetached", "cmd", "/c", tmp.filePath("job.bat")}};
         QCOMPARE(shell.calls, expected);
-    }
-
-    // Without a usable interpreter a script opens the path dialog, without a
-    // parent and modally, and starts nothing.
-    void missingInterpreterOpensDialog_data()
-    {
-        QTest::addColumn<QString>("pyPath");
-        QTest::newRow("no path") << QString();
-        QTest::newRow("path names no file") << QStringLiteral("{tmp}/bin/python-gone");
-    }
-
-    void missingInterpreterOpensDialog()
-    {
-        QFETCH(QString, pyPath);
-        setInterpreters(expand(pyPath), "-u", "cmd", "/k");
-        LaunchRecorder shell;
-        LogCapture capture;
-
-        QPointer<QWidget> seen;
-        bool opened = false;
-        bool modal = false;
-        bool parentless = false;
-        QString field = QStringLiteral("not looked at");
-        QObject context; // drops the timer should the dialog never open
-        QTimer::singleShot(0, &context, [&] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog || !qobject_cast<ScriptPathSettingDialog *>(dialog))
-                return;
-            seen = dialog;
-            opened = true;
-            modal = dialog->isModal();
-            parentless = dialog->parentWidget() == nullptr;
-            field = dialog->findChild<QLineEdit *>("lineEdit")->text();
-            dialog->close();
-        });
-        PushButton::runScript(tmp.filePath("job.py"));
-
-        QVERIFY2(opened, "the interpreter path dialog did not open");
-        QVERIFY(modal);
-        QVERIFY(parentless);
-        QCOMPARE(field, QString());
-        QVERIFY(shell.calls.isEmpty());
-        QCOMPARE(launcherLog(capture), info({tmp.filePath("job.py"), expand(pyPath)}));
-        // The dialog lived for its modal run only.
-        QVERIFY(seen.isNull());
     }
 
     // Names that a shell would take apart reach the operation whole.

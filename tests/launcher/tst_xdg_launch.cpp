@@ -7,16 +7,21 @@
 #include "system/PlatformShell.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
+#include "system/UserNotice.h"
+#include "LogCapture.h"
 #include "XdgSandbox.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QUrl>
 #include <QtTest>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +30,23 @@ constexpr int launchTimeout = 30000;
 const QStringList hostileNames{"plain",       "with blanks", "double\"quote", "single'quote",
                                "semi;colon",  "amp&ersand",  "pi|pe",         "$(touch pwned)",
                                "`touch pwned`", "-leading dash", "new\nline",   "中文 文件"};
+
+// The key=value fields of a probe report, and its arguments under "argv".
+QMap<QString, QString> probeReport(const QStringList &fields)
+{
+    QMap<QString, QString> report;
+    QStringList argv;
+    for (const QString &field : fields) {
+        const int equals = field.indexOf(QLatin1Char('='));
+        const QString key = equals > 0 ? field.left(equals) : QString();
+        if (QStringList{"pid", "sid", "stdin", "tty", "fds", "terminal", "cwd"}.contains(key))
+            report.insert(key, field.mid(equals + 1));
+        else
+            argv << field;
+    }
+    report.insert("argv", argv.join(QLatin1Char('\n')));
+    return report;
+}
 
 } // namespace
 
@@ -92,7 +114,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");
         for (const QString &name : hostileNames) {
-            for (const char *kind : {"program", "exe", "script", "document", "folder"}) {
+            for (const char *kind : {"program", "elf", "exe", "script", "document", "folder"}) {
                 const QByteArray label = (QString(kind) + ": " + name).toUtf8();
                 QTest::newRow(label.constData()) << name << QString(kind);
             }
@@ -111,6 +133,13 @@ private Q_SLOTS:
             target += kind == "program" ? ".sh" : ".exe";
             QVERIFY(XdgSandbox::writeExecutable(target, sandbox.programScript));
             marker = "program";
+        } else if (kind == "elf") {
+            // A real program without a suffix: the desktop's default action
+            // starts it.
+            target += " program";
+            QFile::remove(target);
+            QVERIFY(QFile::copy(LAUNCH_PROBE_EXE, target));
+            marker = "probe";
         } else if (kind == "script") {
             target += ".py";
             const QByteArray out = sandbox.markerPath("python").toUtf8();
@@ -132,47 +161,133 @@ private Q_SLOTS:
         PushButton::runScript(target);
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath(marker)), launchTimeout);
-        QCOMPARE(sandbox.marker(marker), QStringList{target});
+        if (marker == "probe")
+            QCOMPARE(probeReport(sandbox.marker(marker)).value("argv"), target);
+        else
+            QCOMPARE(sandbox.marker(marker), QStringList{target});
         noShellRan();
     }
 
-    // An executable file that the system cannot run opens as a document.
-    void executableDocument()
-    {
-        const QString notes = sandbox.filePath("hostile/notes with x bit.txt");
-        QVERIFY(XdgSandbox::writeExecutable(notes, "Some text, no program.\n"));
-        PushButton::runScript(notes);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
-        QCOMPARE(sandbox.marker("opener"), QStringList{notes});
-    }
-
-    // A started program runs in a session of its own, detached from the
-    // launcher (a terminal's hang-up does not reach it); once it has ended,
-    // it does not stay behind as a zombie: it is reaped.
-    void startedProgramIsDetachedAndReaped_data()
+    // Only a real program runs: a document opens with its default
+    // application even with the execute bit (files from FAT and NTFS sticks
+    // carry it), and a script without the bit is only text.
+    void documentsOpenWhateverTheirBits_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("directly") << "session.sh";
-        QTest::newRow("program branch") << "session.exe";
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("executeBit");
+        QTest::newRow("text with the execute bit") << "notes with x bit.txt" << QByteArray("Some text.\n") << true;
+        QTest::newRow("picture with the execute bit")
+            << "photo with x bit.png" << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << true;
+        QTest::newRow("script without the execute bit")
+            << "script without x bit.txt" << QByteArray("#!/bin/sh\ntouch pwned\n") << false;
+    }
+
+    void documentsOpenWhateverTheirBits()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executeBit);
+        const QString path = sandbox.filePath("hostile/" + name);
+        QVERIFY(executeBit ? XdgSandbox::writeExecutable(path, content) : XdgSandbox::write(path, content));
+        LogCapture log;
+        PushButton::runScript(path);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
+        QCOMPARE(sandbox.marker("opener"), QStringList{path});
+        // Never tried as a program first, which the user would read as a
+        // failure.
+        QVERIFY2(!log.contains("[ERROR]"), qPrintable(log.all().join('\n')));
+        noShellRan();
+    }
+
+    // A started program runs in a session of its own, so it has no
+    // controlling terminal of ours, reads /dev/null instead of our standard
+    // input, holds none of our descriptors, and is reaped once it ends.
+    void startedProgramIsDetachedAndReaped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("terminal");
+        QTest::newRow("directly") << "direct" << "";
+        QTest::newRow("program branch") << "exe" << "";
+        QTest::newRow("desktop entry") << "entry" << "";
+        QTest::newRow("desktop entry in a terminal") << "terminal entry" << "-e";
     }
     void startedProgramIsDetachedAndReaped()
     {
-        QFETCH(QString, name);
-        const QString program = sandbox.filePath("work/" + name);
-        const QByteArray out = sandbox.markerPath("session").toUtf8();
-        // /proc/PID/stat: pid (name) state ppid pgrp session ...
-        QVERIFY(XdgSandbox::writeExecutable(program, "#!/bin/sh\n"
-                                                     "set -- $(cat /proc/$$/stat)\n"
-                                                     "printf '%s\\0%s\\0' \"$1\" \"$6\" >'" + out + ".tmp'\n"
-                                                     "mv '" + out + ".tmp' '" + out + "'\n"));
-        PushButton::runScript(program);
+        QFETCH(QString, how);
+        QFETCH(QString, terminal);
+        // What a careless start would hand on: our standard input (a pipe
+        // here) and a descriptor opened without close-on-exec.
+        int input[2];
+        QVERIFY(::pipe(input) == 0);
+        const int savedInput = ::dup(STDIN_FILENO);
+        QVERIFY(::dup2(input[0], STDIN_FILENO) == STDIN_FILENO);
+        const int leaked = ::open("/dev/null", O_RDONLY);
+        QVERIFY(leaked > 2);
 
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("session")), launchTimeout);
-        const QStringList ids = sandbox.marker("session");
-        QCOMPARE(ids.size(), 2);
-        QCOMPARE(ids.at(1), ids.at(0));
-        QVERIFY(ids.at(0).toInt() != QCoreApplication::applicationPid());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists("/proc/" + ids.at(0)), launchTimeout);
+        QString target;
+        if (how == "direct" || how == "exe") {
+            target = sandbox.filePath("work/probe " + how + (how == "exe" ? ".exe" : ""));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(LAUNCH_PROBE_EXE, target));
+        } else {
+            target = sandbox.filePath("work/" + how + ".desktop");
+            QVERIFY(XdgSandbox::writeExecutable(target, "[Desktop Entry]\nType=Application\nName=Probe\nExec="
+                                                            + QByteArray(LAUNCH_PROBE_EXE) + " an-argument\n"
+                                                            + (terminal.isEmpty() ? "" : "Terminal=true\n")));
+        }
+        PushButton::runScript(target);
+
+        ::dup2(savedInput, STDIN_FILENO);
+        ::close(savedInput);
+        ::close(input[0]);
+        ::close(input[1]);
+        ::close(leaked);
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("probe")), launchTimeout);
+        const QMap<QString, QString> report = probeReport(sandbox.marker("probe"));
+        QCOMPARE(report.value("sid"), report.value("pid"));
+        QCOMPARE(report.value("tty"), QString("0"));
+        QCOMPARE(report.value("stdin"), QString("/dev/null"));
+        for (const QString &fd : report.value("fds").split(',', Qt::SkipEmptyParts))
+            QVERIFY2(fd.toInt() <= 2, qPrintable("descriptor " + fd + " was handed on"));
+        QCOMPARE(report.value("terminal"), terminal);
+        QVERIFY(report.value("pid").toInt() != QCoreApplication::applicationPid());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists("/proc/" + report.value("pid")), launchTimeout);
+    }
+
+    // What the desktop's opener starts does not read our standard input
+    // either: a document, a folder, an address.
+    void openerDoesNotShareOurInput_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("document") << "hostile/input check.txt";
+        QTest::newRow("folder") << "hostile/input check folder";
+        QTest::newRow("address") << "https://example.com/input";
+    }
+
+    void openerDoesNotShareOurInput()
+    {
+        QFETCH(QString, target);
+        if (!target.startsWith("https:")) {
+            target = sandbox.filePath(target);
+            QVERIFY(target.endsWith(".txt") ? XdgSandbox::write(target, "x\n") : QDir().mkpath(target));
+        }
+        int input[2];
+        QVERIFY(::pipe(input) == 0);
+        const int savedInput = ::dup(STDIN_FILENO);
+        QVERIFY(::dup2(input[0], STDIN_FILENO) == STDIN_FILENO);
+        PushButton::runScript(target);
+        ::dup2(savedInput, STDIN_FILENO);
+        ::close(savedInput);
+        ::close(input[0]);
+        ::close(input[1]);
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
+        QCOMPARE(sandbox.marker("opener"), QStringList{target});
+        QFile noted(sandbox.markerPath("opener-input"));
+        QVERIFY(noted.open(QIODevice::ReadOnly));
+        QCOMPARE(noted.readAll().trimmed(), QByteArray("/dev/null"));
     }
 
     // A desktop entry starts the application it describes, with its Exec line
@@ -180,7 +295,7 @@ private Q_SLOTS:
     void desktopEntry()
     {
         const QString entry = sandbox.filePath("hostile/launch me 中文.desktop");
-        QVERIFY(XdgSandbox::write(entry, "[Desktop Entry]\n"
+        QVERIFY(XdgSandbox::writeExecutable(entry, "[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Launch Me\n"
                                          "Exec=" + sandbox.binPath("recorder").toUtf8()
@@ -192,6 +307,130 @@ private Q_SLOTS:
                  (QStringList{sandbox.binPath("recorder"), "quoted arg", "plain", "100%", "Launch Me", ";$(touch",
                               "pwned)", "`touch", "pwned`"}));
         noShellRan();
+    }
+
+    // Desktop entries run where the system and the user install
+    // applications, and elsewhere only with the execute bit; any other opens
+    // as the text it is.
+    void desktopEntryTrust_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("executeBit");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("elsewhere, no execute bit") << "hostile" << false << false;
+        QTest::newRow("elsewhere, execute bit") << "hostile" << true << true;
+        QTest::newRow("user's applications") << "data/applications" << false << true;
+        QTest::newRow("user's applications, vendor folder") << "data/applications/vendor" << false << true;
+        QTest::newRow("system applications") << "sysdata/applications" << false << true;
+        QTest::newRow("beside the applications folder") << "data/applications-not" << false << false;
+    }
+
+    void desktopEntryTrust()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, executeBit);
+        QFETCH(bool, runs);
+        QVERIFY(QDir(sandbox.path()).mkpath(folder));
+        const QString entry = sandbox.filePath(folder + "/trust-probe.desktop");
+        const QByteArray text = "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + QByteArray(LAUNCH_PROBE_EXE)
+                                + " ran\n";
+        QVERIFY(executeBit ? XdgSandbox::writeExecutable(entry, text) : XdgSandbox::write(entry, text));
+        PushButton::runScript(entry);
+        if (runs) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("probe")), launchTimeout);
+            QCOMPARE(probeReport(sandbox.marker("probe")).value("argv"), QString(LAUNCH_PROBE_EXE "\nran"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
+            QCOMPARE(sandbox.marker("opener"), QStringList{entry});
+            QVERIFY(!QFile::exists(sandbox.markerPath("probe")));
+        }
+        QFile::remove(entry);
+    }
+
+    // An application that needs a terminal gets one, whether it is bound
+    // itself, edits a file (编辑) or is the default for opening one.
+    void terminalApplications_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("edit with a terminal text editor") << "edit";
+        QTest::newRow("open with a terminal default application") << "open";
+    }
+
+    void terminalApplications()
+    {
+        QFETCH(QString, how);
+        const QString editor = sandbox.filePath("data/applications/term-editor.desktop");
+        QVERIFY(XdgSandbox::write(editor, "[Desktop Entry]\nType=Application\nName=Term Editor\nTerminal=true\nExec="
+                                              + QByteArray(LAUNCH_PROBE_EXE) + " --edit %f\n"));
+        const QString mimeapps = sandbox.filePath("config/mimeapps.list");
+        QFile original(mimeapps);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray defaults = original.readAll();
+        original.close();
+
+        const QString file = sandbox.filePath(how == "edit" ? "hostile/edit me.txt" : "hostile/read me.md");
+        QVERIFY(XdgSandbox::write(file, "# Notes\n"));
+        if (how == "edit") {
+            QVERIFY(XdgSandbox::write(mimeapps, QByteArray(defaults).replace("text/plain=test-opener.desktop",
+                                                                             "text/plain=term-editor.desktop")));
+            PlatformShell::instance()->editFile(file);
+        } else {
+            PushButton::runScript(file);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("probe")), launchTimeout);
+        QVERIFY(XdgSandbox::write(mimeapps, defaults));
+        const QMap<QString, QString> report = probeReport(sandbox.marker("probe"));
+        QCOMPARE(report.value("argv"), QString(LAUNCH_PROBE_EXE "\n--edit\n") + file);
+        QCOMPARE(report.value("terminal"), QString("-e"));
+    }
+
+    // Without any terminal emulator nothing starts, and the user is told,
+    // whichever way the application was reached.
+    void noTerminalEmulator_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("bound desktop entry") << "bound";
+        QTest::newRow("default application for opening") << "open";
+        QTest::newRow("text editor for editing") << "edit";
+    }
+
+    void noTerminalEmulator()
+    {
+        QFETCH(QString, how);
+        const QString editor = sandbox.filePath("data/applications/term-editor.desktop");
+        QVERIFY(XdgSandbox::write(editor, "[Desktop Entry]\nType=Application\nName=Needs A Terminal\nTerminal=true\n"
+                                              "Exec=" + QByteArray(LAUNCH_PROBE_EXE) + " %f\n"));
+        const QString mimeapps = sandbox.filePath("config/mimeapps.list");
+        QFile original(mimeapps);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray defaults = original.readAll();
+        original.close();
+        QVERIFY(XdgSandbox::write(mimeapps, QByteArray(defaults).replace("text/plain=test-opener.desktop",
+                                                                         "text/plain=term-editor.desktop")));
+        const QString notes = sandbox.filePath("hostile/notes.md");
+        QVERIFY(XdgSandbox::write(notes, "# Notes\n"));
+
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray terminal = qgetenv("TERMINAL");
+        QVERIFY(QDir(sandbox.path()).mkpath("no-terminals"));
+        qputenv("PATH", sandbox.filePath("no-terminals").toUtf8());
+        qunsetenv("TERMINAL");
+        QSignalSpy told(UserNotice::instance(), &UserNotice::posted);
+        LogCapture log;
+        if (how == "bound")
+            PushButton::runScript(editor);
+        else if (how == "open")
+            PushButton::runScript(notes);
+        else
+            PlatformShell::instance()->editFile(notes);
+        qputenv("PATH", path);
+        qputenv("TERMINAL", terminal);
+        QVERIFY(XdgSandbox::write(mimeapps, defaults));
+
+        QCOMPARE(told.count(), 1);
+        QVERIFY(told.first().at(1).toString().contains("Needs A Terminal"));
+        QVERIFY(log.contains("[ERROR]"));
+        QVERIFY(log.contains("needs a terminal and none was found"));
     }
 
     void webAddress()

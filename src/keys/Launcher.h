@@ -1,0 +1,40 @@
+#pragma once
+
+#include "keys/LaunchPlan.h"
+
+#include <QObject>
+#include <QString>
+
+// Carries out launch plans through the platform shell: follows links in a
+// loop, starts programs, opens documents, addresses and folders. What needs
+// the user (a Python script with no interpreter set) is not asked here, in
+// the middle of a click or of a hotkey press inside the native event filter:
+// the launcher reports it, and the window asks once the event is handled.
+class Launcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome { Done, NeedsInterpreter };
+
+    static Launcher *instance();
+
+    // Launches the target; returns when it is handed to the system (or when
+    // nothing is to be done), never waiting for a started program.
+    Outcome launch(const QString &target);
+
+    // How many links in a row are followed; a longer chain is taken for a
+    // cycle of links.
+    static constexpr int maxLinkDepth = 16;
+
+Q_SIGNALS:
+    // A Python script was to start and no usable interpreter is set. The
+    // script is not started; the user starts it again once it is set.
+    void interpreterNeeded(const QString &script);
+
+private:
+    Launcher() = default;
+};
+
+// The interpreters as the configuration holds them now.
+Interpreters storedInterpreters();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Starts programs that live on their own: in a session of their own (so no
+// controlling terminal of ours), standard input from /dev/null, none of our
+// other descriptors, and the default signal dispositions. While one runs it
+// costs nothing of ours; when it ends, it is reaped, so none stays a zombie.
+class DetachedProcess
+{
+public:
+    // Each argument is passed as one argument; a program name without a slash
+    // is looked up on PATH. False, with an ERROR line, when the program cannot
+    // be started.
+    static bool start(const QString &program, const QStringList &arguments,
+                      const QString &workingDirectory = QString());
+};

@@ -1,0 +1,165 @@
+// Real drags from another program onto a key, under a private X server: one
+// file binds the key; several are refused as they enter (the source sees the
+// refusal) and change nothing.
+
+#include "store/ConfigDocument.h"
+#include "keys/PushButton.h"
+#include "store/QtXMLHelper.h"
+#include "RecordingHotkeys.h"
+#include "RecordingShell.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Runs xdotool while this process goes on handling its events: the key
+// lives here, and answers the drag while the pointer moves.
+void xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY(tool.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor([&tool] { return tool.state() == QProcess::NotRunning; }, 10000));
+}
+
+bool windowVisible(const QString &title)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    search.waitForFinished(10000);
+    return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
+class KeyDropTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<RecordingHotkeys> hotkeys;
+    std::unique_ptr<RecordingShell> shell;
+
+    QString file(const QString &name)
+    {
+        const QString path = dir->filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        return path;
+    }
+    static QString stored(const QString &attribute)
+    {
+        return QtXMLHelper(configFilePath(), keyElementPath(false, 5)).nodeAttribute(attribute);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.reset(new QTemporaryDir);
+        QVERIFY(dir->isValid());
+        setConfigFilePathOverride(dir->filePath("config"));
+        writeDefaultConfig();
+        hotkeys.reset(new RecordingHotkeys);
+        shell.reset(new RecordingShell);
+    }
+
+    void cleanup()
+    {
+        shell.reset();
+        hotkeys.reset();
+        setConfigFilePathOverride(QString());
+    }
+
+    void dragFromAnotherProgram_data()
+    {
+        QTest::addColumn<QStringList>("dragged");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("one file binds") << QStringList{"dropped.txt"} << false;
+        QTest::newRow("two files are refused") << QStringList{"dropped.txt", "other.txt"} << true;
+        QTest::newRow("one file again") << QStringList{"again.txt"} << false;
+        QTest::newRow("three files are refused") << QStringList{"dropped.txt", "other.txt", "third.txt"} << true;
+    }
+
+    void dragFromAnotherProgram()
+    {
+        QFETCH(QStringList, dragged);
+        QFETCH(bool, refused);
+        const QString bound = file("bound.txt");
+        QStringList paths;
+        for (const QString &name : dragged)
+            paths << file(name);
+        QtXMLHelper(configFilePath(), keyElementPath(false, 5)).setNodeAttribute("fullFilePath", bound);
+        QtXMLHelper(configFilePath(), keyElementPath(false, 5)).setNodeAttribute("alias", "kept");
+
+        PushButton key(false, 5);
+        key.setGeometry(400, 300, 200, 150);
+        key.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&key));
+        QCOMPARE(key.target(), bound);
+
+        QProcess source;
+        source.start(QStringLiteral(DRAG_SOURCE_EXE), paths);
+        QVERIFY(source.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(windowVisible("drag-source"), 10000);
+
+        // Press in the source, move across to the key in steps (the
+        // toolkit's drag follows the pointer), release over the key.
+        const QPoint to = key.mapToGlobal(key.rect().center());
+        const QPoint from(80, 80);
+        xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
+        xdotool({"mousedown", "1"});
+        for (int i = 1; i <= 10; ++i) {
+            const QPoint at = from + (to - from) * i / 10;
+            xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+            QTest::qWait(50);
+        }
+        QTest::qWait(200);
+        xdotool({"mouseup", "1"});
+
+        QString answer;
+        QTRY_VERIFY_WITH_TIMEOUT(!(answer += QString::fromLatin1(source.readAllStandardOutput())).isEmpty(), 20000);
+        // The source ends its drag when it has sent the drop, and hands the
+        // data over afterwards: it stays until the key has taken it.
+        if (!refused)
+            QTRY_COMPARE_WITH_TIMEOUT(key.target(), paths.first(), 20000);
+        source.kill();
+        source.waitForFinished(10000);
+        if (refused) {
+            QCOMPARE(answer.trimmed(), QString("ignore"));
+            QCOMPARE(key.target(), bound);
+            QCOMPARE(stored("fullFilePath"), bound);
+            QCOMPARE(stored("alias"), QString("kept"));
+            QCOMPARE(key.label()->text(), QString("kept"));
+        } else {
+            QVERIFY2(answer.trimmed() != QLatin1String("ignore"), qPrintable(answer));
+            QCOMPARE(stored("fullFilePath"), paths.first());
+        }
+    }
+
+    // A name typed with a right-to-left override shows without it.
+    void renamedLabelHasNoBidiControls()
+    {
+        QtXMLHelper(configFilePath(), keyElementPath(false, 5)).setNodeAttribute("fullFilePath", file("x.txt"));
+        PushButton key(false, 5);
+        key.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&key));
+        key.renameSolt();
+        auto *editor = key.findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        for (const QChar c : QString("invoice\u202Efdp.exe"))
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(key.label()->text(), QString("invoicefdp.exe"));
+    }
+};
+
+QTEST_MAIN(KeyDropTest)
+#include "tst_key_drop.moc"
