@@ -1,11 +1,58 @@
 // A small window of another program that starts a real drag of one file, the
 // way a file manager does: a URL list and no plain text.
+//
+// It prints one line per answer the drop target sends back ("status 3
+// accepted" or "status 4 refused", counted from 1), so that a test can tell
+// when the target has seen the pointer where the test put it.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QWidget>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// XdndStatus messages reaching this program, as the XDND protocol defines them.
+class StatusReporter : public QAbstractNativeEventFilter
+{
+public:
+    StatusReporter()
+    {
+        xcb_connection_t *c = QX11Info::connection();
+        const char name[] = "XdndStatus";
+        if (xcb_intern_atom_reply_t *reply =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr)) {
+            statusAtom = reply->atom;
+            std::free(reply);
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray &, void *message, long *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *client = static_cast<const xcb_client_message_event_t *>(message);
+        if (statusAtom == XCB_NONE || client->type != statusAtom)
+            return false;
+        // data32[1], bit 0: the target would accept a drop here.
+        std::printf("status %d %s\n", ++count, (client->data.data32[1] & 1) ? "accepted" : "refused");
+        std::fflush(stdout);
+        return false;
+    }
+
+private:
+    xcb_atom_t statusAtom = XCB_NONE;
+    int count = 0;
+};
 
 class Source : public QWidget
 {
@@ -26,11 +73,15 @@ private:
     QString path;
 };
 
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
+    StatusReporter reporter;
+    app.installNativeEventFilter(&reporter);
     Source source(QString::fromLocal8Bit(argv[1]));
     source.setWindowTitle(QStringLiteral("drag-source"));
     source.setGeometry(20, 20, 120, 120);
