@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -318,9 +320,9 @@ private Q_SLOTS:
         for (int i = 1; i <= 8; ++i)
             xdo({"mousemove", QString::number(305 + 112 * i / 8), QString::number(205 + 30 * i / 8)});
         xdo({"mouseup", "1"});
-        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", app.window()})
-                                     .contains("X=412\nY=230\n"),
-                                 10000);
+        QVERIFY(waitFor([&] {
+            return run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", app.window()}).contains("X=412\nY=230\n");
+        }));
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
         const QDomElement window =
@@ -394,7 +396,7 @@ private Q_SLOTS:
         QVERIFY(app.start());
         QProcess source;
         source.start(QStringLiteral(DRAG_SOURCE_EXE), {file});
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow("drag-source").isEmpty(), 10000);
+        QVERIFY(waitFor([] { return !visibleWindow("drag-source").isEmpty(); }));
 
         const QPoint key = app.keyCentre(false, 1, 1);
         xdo({"mousemove", "80", "80"});
@@ -531,7 +533,7 @@ private Q_SLOTS:
             return QString();
         };
         QString trayIcon;
-        QTRY_VERIFY_WITH_TIMEOUT(!(trayIcon = embeddedIcon()).isEmpty(), 15000);
+        QVERIFY(waitFor([&] { return !(trayIcon = embeddedIcon()).isEmpty(); }, 15000));
         const QStringList before = windowsOf(app.process.processId());
         xdo({"mousemove", "--window", trayIcon, "5", "5"});
         xdo({"click", "3"});

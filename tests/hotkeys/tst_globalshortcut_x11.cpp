@@ -1,3 +1,4 @@
+#include "KeyboardMappingGuard.h"
 #include "LogCapture.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 
@@ -152,6 +153,8 @@ private:
     // pressed before them has been delivered.
     std::unique_ptr<QxtGlobalShortcut> sentinel;
     std::unique_ptr<QSignalSpy> sentinelSpy;
+    // Some tests change the keyboard mapping; each leaves it as it found it.
+    std::unique_ptr<KeyboardMappingGuard> mapping;
 
     void flushPresses()
     {
@@ -194,8 +197,12 @@ private Q_SLOTS:
         sentinelSpy.reset();
         sentinel.reset();
     }
+    void init() { mapping.reset(new KeyboardMappingGuard(QX11Info::connection())); }
     void cleanup()
     {
+        MappingWatcher watcher;
+        if (mapping->restore())
+            waitForMappingChange(watcher);
         setLock(QStringLiteral("Num Lock"), QStringLiteral("Num_Lock"), false);
         setLock(QStringLiteral("Caps Lock"), QStringLiteral("Caps_Lock"), false);
     }

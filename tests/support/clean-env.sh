@@ -12,7 +12,7 @@
 # does not hold was set for this test.
 #
 # The test gets a home folder and XDG_RUNTIME_DIR of its own, removed when it
-# ends, and LANG=C.UTF-8.
+# ends, and LANG=C.UTF-8. Processes it leaves behind are ended with it.
 set -u
 
 declare -a assignments=()
@@ -68,14 +68,17 @@ root=$(mktemp -d "${TMPDIR:-/tmp}/pellora-test.XXXXXX") || exit 1
 [ -n "${XDG_RUNTIME_DIR+set}" ] || { export XDG_RUNTIME_DIR=$root/runtime; mkdir -m 700 -p "$XDG_RUNTIME_DIR"; }
 [ -n "${LANG+set}" ] || export LANG=C.UTF-8
 
-"$@" 0<&0 &
+# A session of its own, so that whatever the test leaves running (a bus, a
+# server, a program it started) ends with it and never holds ctest's output.
+setsid "$@" 0<&0 &
 child=$!
-trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
+trap 'kill -TERM -- "-$child" 2>/dev/null' TERM INT HUP
 wait "$child"
 rc=$?
 while kill -0 "$child" 2>/dev/null; do
   wait "$child"
   rc=$?
 done
+kill -TERM -- "-$child" 2>/dev/null
 rm -rf "$root"
 exit $rc

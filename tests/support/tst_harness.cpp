@@ -52,6 +52,7 @@ private Q_SLOTS:
     void settingsMadeForTheTestStay();
     void privateDisplayOfTheAskedSize();
     void commandStatusIsTheTestsStatus();
+    void leftoversEndWithTheTest();
     void unansweredDialogFailsTheTestQuickly();
 };
 
@@ -144,6 +145,16 @@ void tst_Harness::commandStatusIsTheTestsStatus()
 {
     QCOMPARE(run(WITH_XVFB, {"sh", "-c", "exit 3"}, 30000).exitCode, 3);
     QCOMPARE(run(CLEAN_ENV, {"--", "sh", "-c", "exit 4"}, 30000).exitCode, 4);
+}
+
+void tst_Harness::leftoversEndWithTheTest()
+{
+    // A daemon the test started and never stopped, holding the output open.
+    const Result r = run(CLEAN_ENV, {"--", "sh", "-c", "sleep 300 & echo $!"}, 20000);
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.output));
+    const QString pid = r.output.trimmed().section(QLatin1Char('\n'), -1);
+    QVERIFY2(pid.toInt() > 0, qPrintable(r.output));
+    QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute("kill", {"-0", pid}) != 0, 10000);
 }
 
 void tst_Harness::unansweredDialogFailsTheTestQuickly()

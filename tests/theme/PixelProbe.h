@@ -37,6 +37,21 @@ int count(const QImage &image, const QRect &area, Pred pred)
     return n;
 }
 
+// Two drawings that a person tells apart: other sizes, or at least minPixels
+// pixels more than `level` apart. Antialiased edges round a level or two
+// differently on each of the raster engine's SIMD paths, so two drawings of
+// the same shape are never compared pixel for pixel.
+inline bool clearlyDifferent(const QImage &a, const QImage &b, int minPixels = 20, int level = 40)
+{
+    if (a.size() != b.size())
+        return true;
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            different += distance(a.pixel(x, y), b.pixel(x, y)) > level ? 1 : 0;
+    return different >= minPixels;
+}
+
 // Pure blue-ish text: strong blue, little red and green.
 inline bool isBlueInk(QRgb c)
 {
