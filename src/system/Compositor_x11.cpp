@@ -12,7 +12,7 @@
 namespace {
 
 // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs
-// (freedesktop.org window manager specification); the XFIXES extension tells
+// (the freedesktop.org window manager hints); the XFIXES extension tells
 // every client that asks when its owner changes.
 class X11Compositor : public Compositor, public QAbstractNativeEventFilter
 {
