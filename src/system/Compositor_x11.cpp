@@ -43,6 +43,12 @@ public:
         xcb_flush(c);
     }
 
+    ~X11Compositor() override
+    {
+        if (selectionEvent != 0 && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
     bool isRunning() const override { return running; }
 
     bool nativeEventFilter(const QByteArray &, void *message, long *) override

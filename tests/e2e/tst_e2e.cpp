@@ -273,6 +273,12 @@ private Q_SLOTS:
         dir.reset(new QTemporaryDir);
         QVERIFY(dir->isValid());
     }
+    // A test that stopped half way leaves Num Lock as it found it.
+    void cleanup()
+    {
+        if (run(QStringLiteral("xset"), {"q"}).contains(QRegularExpression("Num Lock:\\s+on")))
+            xdo({"key", "Num_Lock"});
+    }
 
     void firstStartWritesTheDefaultDocument()
     {

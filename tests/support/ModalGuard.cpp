@@ -13,7 +13,13 @@
 
 namespace {
 
+// Longer than any test keeps a dialog open on purpose; programs built with
+// AddressSanitizer run several times slower.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kLimitMs = 30000;
+#else
 constexpr int kLimitMs = 10000;
+#endif
 
 class ModalGuard : public QObject
 {
