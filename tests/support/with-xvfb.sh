@@ -50,17 +50,10 @@ fi
 export DISPLAY=":$num"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-"$@" 0<&0 &
-child=$!
-# A timeout or Ctrl+C ends the command as well, not just this script.
-trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
-wait "$child"
+# In the foreground: a signal for the command (ctest's timeout through
+# clean-env.sh, Ctrl+C) reaches its whole process group, the server included.
+"$@"
 rc=$?
-# wait returns early when a trapped signal arrives: collect the real status.
-while kill -0 "$child" 2>/dev/null; do
-  wait "$child"
-  rc=$?
-done
 kill "$xvfb" 2>/dev/null
 wait "$xvfb" 2>/dev/null
 exit $rc

@@ -46,32 +46,6 @@ bool isBlack(QRgb c)
     return qMax(qMax(qRed(c), qGreen(c)), qBlue(c)) < 24;
 }
 
-// Columns of an area that hold ink, grouped into words: runs of inked
-// columns whose gaps are narrower than minGap. Each word is (first, last).
-QVector<QPair<int, int>> inkedColumnRuns(const QImage &image, const QRect &area, int minGap)
-{
-    QVector<QPair<int, int>> runs;
-    const QRect r = area.intersected(image.rect());
-    int start = -1, last = -1;
-    for (int x = r.left(); x <= r.right(); ++x) {
-        bool inked = false;
-        for (int y = r.top(); y <= r.bottom() && !inked; ++y)
-            inked = isTextInk(image.pixel(x, y));
-        if (!inked)
-            continue;
-        if (start >= 0 && x - last - 1 < minGap) {
-            last = x;
-            continue;
-        }
-        if (start >= 0)
-            runs.append({start, last});
-        start = last = x;
-    }
-    if (start >= 0)
-        runs.append({start, last});
-    return runs;
-}
-
 // How wide a check box's text is drawn, in device pixels at that scale: the
 // same font on this display, measured the way the screenshot is.
 int inkWidth(const QString &text, qreal scale)
@@ -88,7 +62,7 @@ int inkWidth(const QString &text, qreal scale)
         painter.setPen(textColour);
         painter.drawText(QPointF(20, 50), text);
     }
-    const auto runs = inkedColumnRuns(image, image.rect(), image.width());
+    const auto runs = inkedColumnRuns(image, image.rect(), isTextInk, image.width());
     return runs.isEmpty() ? 0 : runs.first().second - runs.first().first + 1;
 }
 
@@ -352,7 +326,7 @@ void tst_ThemeScreenshot::keysShowWholeModifierNames()
     QVERIFY2(lines.size() == 6, qPrintable(QStringLiteral("lines of text at y ") + rows.join(QStringLiteral(", "))));
     for (const auto &line : lines) {
         const QRect band(grids.left(), line.first, grids.width(), line.second - line.first + 1);
-        const auto words = inkedColumnRuns(shot, band, qRound(6 * scale));
+        const auto words = inkedColumnRuns(shot, band, isTextInk, qRound(6 * scale));
         QStringList widths;
         for (const auto &w : words)
             widths << QString::number(w.second - w.first + 1);
