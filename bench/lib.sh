@@ -51,18 +51,14 @@ bench_build() {
 # Starts a private Xvfb (the server picks a free display number) and points
 # DISPLAY at it. The session's display is never used.
 bench_xvfb() {
-  local fifo num
-  fifo=$(mktemp -u "$WORK/xvfb.XXXXXX")
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension XTEST 3>"$fifo" >/dev/null 2>&1 &
-  bench_track $!
-  read -r -t 20 num <"$fifo"
-  rm -f "$fifo"
-  if [ -z "${num:-}" ]; then
+  local display pid
+  read -r display pid < <("$REPO/tests/support/with-xvfb.sh" --start --screen 1920x1080x24)
+  if [ -z "${pid:-}" ]; then
     echo "bench: Xvfb did not start" >&2
     exit 1
   fi
-  export DISPLAY=":$num" QT_QPA_PLATFORM=xcb
+  bench_track "$pid"
+  export DISPLAY=$display QT_QPA_PLATFORM=xcb
   unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
   export XDG_RUNTIME_DIR=$WORK/runtime
   mkdir -p "$XDG_RUNTIME_DIR"

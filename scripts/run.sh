@@ -16,19 +16,23 @@ fi
 # shellcheck disable=SC2086
 scripts/deps.sh $RUN_PACKAGES
 echo "No display found: starting Pellora in a private Xvfb (screenshot: build/screenshot.png)."
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 num <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$num"
+read -r display xvfb < <(tests/support/with-xvfb.sh --start --screen 1920x1080x24)
+export DISPLAY=$display
 build/Pellora &
 app=$!
-for _ in $(seq 1 50); do
-  xdotool search --name '^Tallisk$' >/dev/null 2>&1 && break
+for _ in $(seq 1 100); do
+  xdotool search --onlyvisible --pid "$app" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+# Painted once two pictures in a row agree.
+previous=
+for _ in $(seq 1 25); do
+  import -window root build/screenshot.png
+  current=$(md5sum <build/screenshot.png)
+  [ "$current" = "$previous" ] && break
+  previous=$current
   sleep 0.2
 done
-sleep 1
-import -window root build/screenshot.png
 echo "Screenshot saved to build/screenshot.png. Pellora keeps running on DISPLAY=$DISPLAY; press Ctrl+C to stop."
 trap 'kill $app $xvfb 2>/dev/null' INT TERM EXIT
 wait $app

@@ -12,6 +12,7 @@
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "app/ScriptPathSettingDialog.h"
+#include "system/Compositor.h"
 #include "system/UserNotice.h"
 #include "system/common_functions.h"
 
@@ -28,10 +29,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyleOptionViewItem>
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <cstdlib>
@@ -43,6 +46,9 @@ const char kHideKeypad[] = "隐藏小键盘";
 const char kShowKeypad[] = "显示小键盘";
 const char kEnableStartup[] = "开机启动";
 const char kDisableStartup[] = "禁止开机启动";
+
+// The close button's side.
+constexpr int kCloseButtonSize = 32;
 
 // Key numbers of each grid, row by row from the top.
 const int kMainNumbers[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
@@ -79,6 +85,54 @@ QRect availableArea()
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
+
+// The room a grid's cell leaves around its key: the grid places each key
+// inside the cell's text area, as its style (the style sheet's item padding)
+// draws it.
+QSize cellPadding(QTableWidget *table)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.widget = table;
+    option.rect = QRect(0, 0, 200, 200);
+    QWidget probe;
+    table->itemDelegate()->updateEditorGeometry(&probe, option, table->model()->index(0, 0));
+    return option.rect.size() - probe.geometry().size();
+}
+
+// What a frame (border and padding, as its style sheet gives them) takes off
+// a widget's size.
+QSize takenByFrame(QWidget *widget)
+{
+    widget->ensurePolished();
+    return widget->size() - widget->contentsRect().size();
+}
+
+// Never smaller than the window's content needs, whatever the screen or the
+// stored size: a window of a third of a small screen would cut the keys' text.
+QRect raisedToContent(const QWidget *window, QRect geometry)
+{
+    geometry.setSize(geometry.size().expandedTo(window->minimumSizeHint()));
+    return geometry;
+}
+
+// Calls back whenever a watched key's layout changes (a new name, a new font).
+class LayoutWatch : public QObject
+{
+public:
+    LayoutWatch(QObject *parent, std::function<void()> changed) : QObject(parent), changed(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed;
+};
 } // namespace
 
 std::function<void(int)> &Widget::exitFunction()
@@ -99,12 +153,20 @@ Widget::Widget(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     initMainKeyboard();
     initKeypad();
+    fitToContent();
+    auto *keysChanged = new LayoutWatch(this, [this] { fitToContent(); });
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            for (PushButton *key : {mainKeys[row][column], keypadKeys[row][column]})
+                key->installEventFilter(keysChanged);
     initTrayIcon();
     createWindowHotkeys();
     restoreWindowGeometry(true);
     createCloseButton();
     // Launches that need the Python interpreter ask for it through the window.
     new InterpreterPrompt(this);
+    // Repainted when a compositing manager starts or stops (paintEvent).
+    connect(Compositor::instance(), &Compositor::runningChanged, this, [this] { update(); });
 }
 
 Widget::~Widget()
@@ -131,6 +193,9 @@ void Widget::fillGrid(bool keypad)
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setSelectionMode(QAbstractItemView::NoSelection);
+    // The keys always fit (fitToContent): a grid never scrolls.
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setItemDelegate(new NoFocusDelegate(table));
 
     // Both grids are set up in key order 1 to 9: the keypad from its bottom row.
@@ -151,6 +216,38 @@ void Widget::fillGrid(bool keypad)
             shadow->setBlurRadius(8);
             key->setGraphicsEffect(shadow);
         }
+    }
+}
+
+// The least sizes the window's layout must keep, so that the window is never
+// smaller than its content. A grid lays its keys out at whatever size the
+// grid has; it does not ask them how small they may get: each grid is given
+// the least size at which all its keys keep their own minimum (whole "Alt"
+// and "Ctrl" boxes). The constructor has it done again whenever a key's
+// content changes.
+void Widget::fitToContent()
+{
+    // The close button stands at the main caption's top-left corner, over
+    // its centred text: the caption is high enough for the text to start
+    // below the button.
+    ui->label_main->ensurePolished(); // its style sheet sets the font
+    ui->label_main->setMinimumHeight(ui->label_main->sizeHint().height() + 2 * kCloseButtonSize);
+
+    for (const bool keypad : {false, true}) {
+        QTableWidget *table = keypad ? ui->tableWidget_2 : ui->tableWidget_1;
+        QSize cell(0, 0);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                if (PushButton *key = (keypad ? keypadKeys : mainKeys)[row][column])
+                    // A push button's own hint knows only its text; the
+                    // key's content is in its layout.
+                    cell = cell.expandedTo(key->minimumSizeHint()).expandedTo(key->layout()->totalMinimumSize());
+        cell += cellPadding(table);
+        // The sections stretch over the headers' inside, hidden as they are,
+        // which the window's sheet pads as well.
+        const QSize frames = takenByFrame(table)
+            + QSize(takenByFrame(table->horizontalHeader()).width(), takenByFrame(table->verticalHeader()).height());
+        table->setMinimumSize(3 * cell.width() + frames.width(), 3 * cell.height() + frames.height());
     }
 }
 
@@ -231,7 +328,7 @@ void Widget::restoreWindowGeometry(bool fromConfig)
         if (50 < x && x < w - 50 && 50 < y && y < h - 50)
             geometry = stored;
     }
-    setGeometry(geometry);
+    setGeometry(raisedToContent(this, geometry));
 }
 
 void Widget::saveWindowGeometry()
@@ -269,10 +366,22 @@ void Widget::closeEvent(QCloseEvent *event)
     hide();
 }
 
+void Widget::paintEvent(QPaintEvent *event)
+{
+    // The margins around the panels and the seam between them are the
+    // window's own, translucent surface. Without a compositing manager X
+    // shows them black: there they take the theme's opaque ground.
+    if (!Compositor::instance()->isRunning()) {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    }
+    QWidget::paintEvent(event);
+}
+
 void Widget::createCloseButton()
 {
     auto *button = new QPushButton(ui->label_main);
-    button->resize(32, 32);
+    button->resize(kCloseButtonSize, kCloseButtonSize);
     button->setStyleSheet(QStringLiteral("border-image: url(:/image/close-hover.png);"));
     connect(button, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -355,7 +464,7 @@ void Widget::resetSystemParameters()
 {
     writeDefaultConfig();
     discoverInterpreters();
-    setGeometry(defaultWindowGeometry());
+    setGeometry(raisedToContent(this, defaultWindowGeometry()));
     clearAllKeys();
     // The new document holds no modifiers: the boxes and the hotkeys follow
     // it now, as they would after a restart.

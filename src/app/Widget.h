@@ -52,11 +52,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void initMainKeyboard();
     void initKeypad();
     void fillGrid(bool keypad);
+    void fitToContent();
     void attachKeyMenu(PushButton *key);
     void initTrayIcon();
     void addMenuAction(const QString &text, const std::function<void(QAction *)> &handler);

@@ -12,6 +12,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDomDocument>
 #include <QFile>
@@ -220,25 +221,30 @@ private Q_SLOTS:
     void geometryRules_data()
     {
         // Negative positions count back from the available area's width or height.
+        // The size shown is the stored one (or the default), raised to what
+        // the window's content needs at least.
         QTest::addColumn<int>("x");
         QTest::addColumn<int>("y");
         QTest::addColumn<QString>("width");
+        QTest::addColumn<int>("height");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("x 50 rejected") << 50 << 100 << "300" << false;
-        QTest::newRow("x 51 accepted") << 51 << 100 << "300" << true;
-        QTest::newRow("y 50 rejected") << 100 << 50 << "300" << false;
-        QTest::newRow("x W-51 accepted") << -51 << 100 << "300" << true;
-        QTest::newRow("x W-50 rejected") << -50 << 100 << "300" << false;
-        QTest::newRow("y H-50 rejected") << 100 << -50 << "300" << false;
-        QTest::newRow("y H-51 accepted") << 100 << -51 << "300" << true;
-        QTest::newRow("zero width kept") << 100 << 100 << "0" << true;
-        QTest::newRow("width not a number") << 100 << 100 << "abc" << true;
+        QTest::newRow("x 50 rejected") << 50 << 100 << "300" << 200 << false;
+        QTest::newRow("x 51 accepted") << 51 << 100 << "300" << 200 << true;
+        QTest::newRow("y 50 rejected") << 100 << 50 << "300" << 200 << false;
+        QTest::newRow("x W-51 accepted") << -51 << 100 << "300" << 200 << true;
+        QTest::newRow("x W-50 rejected") << -50 << 100 << "300" << 200 << false;
+        QTest::newRow("y H-50 rejected") << 100 << -50 << "300" << 200 << false;
+        QTest::newRow("y H-51 accepted") << 100 << -51 << "300" << 200 << true;
+        QTest::newRow("zero width kept") << 100 << 100 << "0" << 200 << true;
+        QTest::newRow("width not a number") << 100 << 100 << "abc" << 200 << true;
+        QTest::newRow("larger than the content needs") << 100 << 100 << "900" << 700 << true;
     }
     void geometryRules()
     {
         QFETCH(int, x);
         QFETCH(int, y);
         QFETCH(QString, width);
+        QFETCH(int, height);
         QFETCH(bool, accepted);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const int W = area.width(), H = area.height();
@@ -249,16 +255,54 @@ private Q_SLOTS:
         setAttr({"Window", "System"}, "x", x);
         setAttr({"Window", "System"}, "y", y);
         setAttr({"Window", "System"}, "width", width);
-        setAttr({"Window", "System"}, "height", 200);
+        setAttr({"Window", "System"}, "height", height);
 
         const QRect def = Widget::defaultWindowGeometry();
         QCOMPARE(def, QRect((W - W / 3) / 2, (H - H / 2) / 2, W / 3, H / 2));
         Widget w;
+        const QSize least = w.minimumSizeHint();
+        QVERIFY(least.width() > 0 && least.height() > 0);
         if (accepted) {
-            QCOMPARE(w.geometry().topLeft(), QPoint(x, y));
+            QCOMPARE(w.geometry(), QRect(QPoint(x, y), QSize(width.toInt(), height).expandedTo(least)));
         } else {
-            QCOMPARE(w.geometry(), def);
+            QCOMPARE(w.geometry(), QRect(def.topLeft(), def.size().expandedTo(least)));
         }
+    }
+
+    // Whatever the screen, the keys keep room for their whole content: the
+    // window's least size holds every key's own least size.
+    static QString squeezedKey(Widget &w)
+    {
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                for (PushButton *key : {w.mainKey(row, column), w.keypadKey(row, column)}) {
+                    const QSize least = key->layout()->totalMinimumSize();
+                    if (key->width() < least.width() || key->height() < least.height())
+                        return QStringLiteral("key %1: %2x%3, needs %4x%5")
+                            .arg(key->keyNumber())
+                            .arg(key->width())
+                            .arg(key->height())
+                            .arg(least.width())
+                            .arg(least.height());
+                    for (QCheckBox *box : key->findChildren<QCheckBox *>())
+                        if (box->width() < box->sizeHint().width())
+                            return QStringLiteral("key %1: %2 cut").arg(key->keyNumber()).arg(box->text());
+                }
+            }
+        }
+        return QString();
+    }
+    void windowHoldsItsKeys()
+    {
+        setAttr({"Window", "System"}, "x", 100);
+        setAttr({"Window", "System"}, "y", 100);
+        setAttr({"Window", "System"}, "width", 1);
+        setAttr({"Window", "System"}, "height", 1);
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The grids stretch their columns a moment after they are resized.
+        QTRY_COMPARE(squeezedKey(w), QString());
     }
 
     void geometryNotANumber()
@@ -266,7 +310,8 @@ private Q_SLOTS:
         setAttr({"Window", "System"}, "x", "12abc");
         setAttr({"Window", "System"}, "y", 300);
         Widget w;
-        QCOMPARE(w.geometry(), Widget::defaultWindowGeometry());
+        const QRect def = Widget::defaultWindowGeometry();
+        QCOMPARE(w.geometry(), QRect(def.topLeft(), def.size().expandedTo(w.minimumSizeHint())));
     }
 
     void keyMenu()
@@ -460,7 +505,8 @@ private Q_SLOTS:
         w.setGeometry(QRect(120, 130, 300, 300));
         menuAction(w.trayMenu(), "重置系统参数")->trigger();
 
-        QCOMPARE(w.geometry(), Widget::defaultWindowGeometry());
+        const QRect def = Widget::defaultWindowGeometry();
+        QCOMPARE(w.geometry(), QRect(def.topLeft(), def.size().expandedTo(w.minimumSizeHint())));
         QVERIFY(!w.form()->widget_keypad->isVisible()); // left as it was
         QCOMPARE(menuAction(w.trayMenu(), "显示小键盘") != nullptr, true);
         QCOMPARE(w.mainKey(0, 0)->target(), QString());

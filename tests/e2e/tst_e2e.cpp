@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -7,6 +9,10 @@
 #include <QtTest>
 #include <memory>
 #include <sys/stat.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +36,63 @@ QString visibleWindow(const QString &title)
     return run(QStringLiteral("xdotool"),
                {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
         .section(QLatin1Char('\n'), 0, 0);
+}
+
+// Whether some client owns the X selection of that name (a tray host owns
+// _NET_SYSTEM_TRAY_S0 once it takes icons).
+bool selectionOwned(const QByteArray &name)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(c)) {
+        if (xcb_intern_atom_reply_t *atom =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr)) {
+            if (xcb_get_selection_owner_reply_t *owner =
+                    xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr)) {
+                owned = owner->owner != XCB_NONE;
+                std::free(owner);
+            }
+            std::free(atom);
+        }
+    }
+    xcb_disconnect(c);
+    return owned;
+}
+
+// The visible windows of a process.
+QStringList windowsOf(qint64 pid)
+{
+    return run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", ".*"})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QRect geometryOf(const QString &id)
+{
+    QMap<QString, int> g;
+    for (const QString &line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}).split('\n'))
+        g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+    return QRect(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
+}
+
+// Waits for a window of the process that was not there before (a menu it
+// opened) and returns where it is on the screen.
+QRect waitForNewWindow(qint64 pid, const QStringList &before)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        for (const QString &id : windowsOf(pid))
+            if (!before.contains(id))
+                return geometryOf(id);
+        QTest::qWait(50);
+    }
+    return QRect();
+}
+
+// Clicks the last item of a menu that stands at that place.
+void clickLastItem(const QRect &menu)
+{
+    xdo({"mousemove", QString::number(menu.center().x()), QString::number(menu.bottom() - 10), "click", "1"});
 }
 
 // A minimal document with the full layout and the given key attributes
@@ -237,8 +300,8 @@ public:
                                                   "--width", "200", "--height", "32", "--SetDockType", "true"});
         if (!process.waitForStarted(5000))
             return false;
-        QTest::qWait(1000);
-        return true;
+        // An icon created before the host is ready never docks.
+        return waitFor([] { return selectionOwned("_NET_SYSTEM_TRAY_S0"); }, 10000);
     }
     ~TrayHost()
     {
@@ -280,9 +343,11 @@ bool chooseFromTrayMenu(qint64 pid, const QStringList &keys)
             return false;
         QTest::qWait(100);
     }
+    const QStringList before = windowsOf(pid);
     xdo({"mousemove", "--window", trayIcon, "5", "5"});
     xdo({"click", "3"});
-    QTest::qWait(500);
+    if (waitForNewWindow(pid, before).isEmpty())
+        return false;
     xdo(QStringList{"key"} + keys);
     return true;
 }
@@ -318,6 +383,12 @@ private Q_SLOTS:
     {
         dir.reset(new QTemporaryDir);
         QVERIFY(dir->isValid());
+    }
+    // A test that stopped half way leaves Num Lock as it found it.
+    void cleanup()
+    {
+        if (run(QStringLiteral("xset"), {"q"}).contains(QRegularExpression("Num Lock:\\s+on")))
+            xdo({"key", "Num_Lock"});
     }
 
     void firstStartWritesTheDefaultDocument()
@@ -365,14 +436,12 @@ private Q_SLOTS:
         // a user does; once the server has it at the new place, Pellora has too.
         xdo({"mousemove", "305", "205"});
         xdo({"mousedown", "1"});
-        for (int i = 1; i <= 8; ++i) {
+        for (int i = 1; i <= 8; ++i)
             xdo({"mousemove", QString::number(305 + 112 * i / 8), QString::number(205 + 30 * i / 8)});
-            QTest::qWait(30);
-        }
         xdo({"mouseup", "1"});
-        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", app.window()})
-                                     .contains("X=412\nY=230\n"),
-                                 10000);
+        QVERIFY(waitFor([&] {
+            return run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", app.window()}).contains("X=412\nY=230\n");
+        }));
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
         const QDomElement window =
@@ -415,10 +484,12 @@ private Q_SLOTS:
         QVERIFY(app.start());
         // "删除" is the last item of the key's menu.
         const QPoint key = app.keyCentre(false, 0, 2);
+        const QStringList before = windowsOf(app.process.processId());
         xdo({"mousemove", QString::number(key.x()), QString::number(key.y())});
         xdo({"click", "3"});
-        QTest::qWait(500);
-        xdo({"key", "Up", "Return"});
+        const QRect menu = waitForNewWindow(app.process.processId(), before);
+        QVERIFY2(!menu.isEmpty(), "the key's menu did not open");
+        clickLastItem(menu);
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "fullFilePath"),
                                   QString(), 10000);
 
@@ -444,18 +515,26 @@ private Q_SLOTS:
         QVERIFY(app.start());
         QProcess source;
         source.start(QStringLiteral(DRAG_SOURCE_EXE), {file});
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow("drag-source").isEmpty(), 10000);
-        QTest::qWait(300);
+        QVERIFY(waitFor([] { return !visibleWindow("drag-source").isEmpty(); }));
 
         const QPoint key = app.keyCentre(false, 1, 1);
         xdo({"mousemove", "80", "80"});
         xdo({"mousedown", "1"});
-        for (int i = 1; i <= 10; ++i) {
+        for (int i = 1; i <= 10; ++i)
             xdo({"mousemove", QString::number(80 + (key.x() - 80) * i / 10),
                  QString::number(80 + (key.y() - 80) * i / 10)});
-            QTest::qWait(50);
+        // A source keeps one position in flight and may skip the moves made
+        // meanwhile: two answers to small moves on the key itself mean that
+        // the target has seen the pointer there.
+        QString answers;
+        for (int nudge = 0; nudge < 2; ++nudge) {
+            const int seen = answers.count(QLatin1String("status "));
+            xdo({"mousemove", QString::number(key.x() + nudge), QString::number(key.y() + 1 - nudge)});
+            QTRY_VERIFY_WITH_TIMEOUT((answers += QString::fromLatin1(source.readAllStandardOutput()))
+                                             .count(QLatin1String("status ")) > seen,
+                                     10000);
         }
-        QTest::qWait(300);
+        QVERIFY2(answers.trimmed().endsWith(QLatin1String("accepted")), qPrintable(answers));
         xdo({"mouseup", "1"});
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 5, "fullFilePath"), file,
                                   10000);
@@ -478,13 +557,12 @@ private Q_SLOTS:
         QVERIFY(app.start());
         const QPoint from = app.keyCentre(false, 0, 0);
         const QPoint to = app.keyCentre(false, 0, 1);
+        // Source and target are the same program: it sees the moves and the
+        // release in the order they were made.
         xdo({"mousemove", QString::number(from.x()), QString::number(from.y())});
         xdo({"mousedown", "1"});
-        for (int i = 1; i <= 10; ++i) {
+        for (int i = 1; i <= 10; ++i)
             xdo({"mousemove", QString::number(from.x() + (to.x() - from.x()) * i / 10), QString::number(from.y())});
-            QTest::qWait(50);
-        }
-        QTest::qWait(300);
         xdo({"mouseup", "1"});
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 1, "fullFilePath"), b,
                                   10000);

@@ -1,3 +1,4 @@
+#include "KeyboardMappingGuard.h"
 #include "LogCapture.h"
 #include "RecordingShell.h"
 #include "app/Widget.h"
@@ -267,6 +268,8 @@ private:
     std::unique_ptr<QSignalSpy> sentinelSpy;
     // What the window's quit would have ended the process with.
     QList<int> exits;
+    // Some tests change the keyboard mapping; each leaves it as it found it.
+    std::unique_ptr<KeyboardMappingGuard> mapping;
 
     void flushPresses()
     {
@@ -310,8 +313,12 @@ private Q_SLOTS:
         sentinelSpy.reset();
         sentinel.reset();
     }
+    void init() { mapping.reset(new KeyboardMappingGuard(QX11Info::connection())); }
     void cleanup()
     {
+        MappingWatcher watcher;
+        if (mapping->restore())
+            waitForMappingChange(watcher);
         setLock(QStringLiteral("Num Lock"), QStringLiteral("Num_Lock"), false);
         setLock(QStringLiteral("Caps Lock"), QStringLiteral("Caps_Lock"), false);
     }

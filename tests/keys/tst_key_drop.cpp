@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
@@ -109,8 +110,18 @@ private Q_SLOTS:
         QVERIFY(source.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(windowVisible("drag-source"), 10000);
 
+        // What the source printed: one "status" line per answer of the drop
+        // target, then what the target did with the drop.
+        QString output;
+        auto lines = [&] {
+            output += QString::fromLatin1(source.readAllStandardOutput());
+            return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        auto answers = [&] { return lines().filter(QRegularExpression("^status ")).size(); };
+
         // Press in the source, move across to the key in steps (the
-        // toolkit's drag follows the pointer), release over the key.
+        // toolkit's drag follows the pointer), release over the key once the
+        // key has answered the pointer there.
         const QPoint to = key.mapToGlobal(key.rect().center());
         const QPoint from(80, 80);
         xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
@@ -118,13 +129,17 @@ private Q_SLOTS:
         for (int i = 1; i <= 10; ++i) {
             const QPoint at = from + (to - from) * i / 10;
             xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-            QTest::qWait(50);
         }
-        QTest::qWait(200);
+        const int arrived = answers();
+        for (int i = 1; i <= 2; ++i) {
+            xdotool({"mousemove", "--sync", QString::number(to.x() + i), QString::number(to.y())});
+            QTRY_VERIFY_WITH_TIMEOUT(answers() >= arrived + i, 20000);
+        }
         xdotool({"mouseup", "1"});
 
+        static const QRegularExpression result("^(copy|move|link|ignore)$");
         QString answer;
-        QTRY_VERIFY_WITH_TIMEOUT(!(answer += QString::fromLatin1(source.readAllStandardOutput())).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(answer = lines().filter(result).value(0)).isEmpty(), 20000);
         // The source ends its drag when it has sent the drop, and hands the
         // data over afterwards: it stays until the key has taken it.
         if (!refused)

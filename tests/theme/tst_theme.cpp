@@ -3,10 +3,15 @@
 #include "app/FontFallbacks.h"
 #include "PixelProbe.h"
 #include "app/ScriptPathSettingDialog.h"
+#include "app/Widget.h"
+#include "store/ConfigDocument.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -17,12 +22,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResource>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtEndian>
 #include <QtTest>
+#include <cmath>
 
 using namespace PixelProbe;
 
@@ -75,6 +83,67 @@ QImage render(QWidget *widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// What the screen shows where the widget is.
+QImage onScreen(QWidget *widget)
+{
+    const QRect r(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Relative luminance and contrast ratio as the web's accessibility
+// guidelines define them.
+double luminance(QRgb c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+double contrastRatio(double a, double b)
+{
+    return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+}
+
+// How well a button's text stands out from its ground: the ground is the
+// median of its inside, the text the pixels of the text's place that differ
+// most from it (the 98th percentile, so that a stray pixel decides nothing).
+double textContrast(QPushButton *button, const QImage &shot)
+{
+    const QString text = button->text().remove(QLatin1Char('&'));
+    const int textWidth = button->fontMetrics().horizontalAdvance(text);
+    const int iconPart = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    const int left = (shot.width() - iconPart - textWidth) / 2 + iconPart;
+    const QRect place = QRect(left, shot.height() / 5, textWidth, shot.height() * 3 / 5).intersected(shot.rect().adjusted(2, 2, -2, -2));
+    QVector<double> inside;
+    for (int y = 2; y < shot.height() - 2; ++y)
+        for (int x = 2; x < shot.width() - 2; ++x)
+            inside << luminance(shot.pixel(x, y));
+    std::sort(inside.begin(), inside.end());
+    const double ground = inside.isEmpty() ? 0 : inside[inside.size() / 2];
+    QVector<double> ratios;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x)
+            ratios << contrastRatio(luminance(shot.pixel(x, y)), ground);
+    std::sort(ratios.begin(), ratios.end());
+    return ratios.isEmpty() ? 0 : ratios[ratios.size() * 98 / 100];
+}
+
+// The share of an area taken by its commonest colour (give or take a few
+// levels): near one for a plain ground, small for a picture.
+double plainness(const QImage &shot)
+{
+    QHash<QRgb, int> colours;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++colours[shot.pixel(x, y) & 0xFFFCFCFC];
+    int commonest = 0;
+    for (int n : qAsConst(colours))
+        commonest = qMax(commonest, n);
+    return shot.isNull() ? 0 : double(commonest) / (shot.width() * shot.height());
+}
+
 } // namespace
 
 class tst_Theme : public QObject
@@ -94,6 +163,8 @@ private slots:
     void plainPushButton();
     void pushButtonHover();
     void interpreterDialog();
+    void fileDialogIsReadable_data();
+    void fileDialogIsReadable();
     void checkBoxIndicators_data();
     void checkBoxIndicators();
     void labelAndLineEdit();
@@ -305,6 +376,96 @@ void tst_Theme::interpreterDialog()
              qPrintable(describe(img.pixel(img.width() / 2, 0))));
 }
 
+void tst_Theme::fileDialogIsReadable_data()
+{
+    QTest::addColumn<bool>("fromTrayMenu");
+    QTest::newRow("tray menu, over the main window") << true;
+    QTest::newRow("interpreter dialog's \"...\"") << false;
+}
+
+// The file chooser of 设置Python路径 (the main window is its parent) and of
+// the interpreter dialog: buttons whose text stands out from their ground,
+// and panes on a plain ground, not the main window's picture.
+void tst_Theme::fileDialogIsReadable()
+{
+    QFETCH(bool, fromTrayMenu);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    setConfigFilePathOverride(dir.filePath(QStringLiteral("config")));
+    writeDefaultConfig();
+    const QString interpreter = dir.filePath(QStringLiteral("python3"));
+    {
+        QFile file(interpreter);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ScriptPathSettingDialog dialog;
+
+    // Measured while the dialog is there: it is gone once it returns.
+    double openContrast = 0, cancelContrast = 0, plain = 0;
+    bool seen = false;
+    QObject context; // drops the timer should no file dialog open
+    std::function<void()> look = [&] {
+        auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!files || !files->isVisible()) {
+            QTimer::singleShot(50, &context, look);
+            return;
+        }
+        seen = true;
+        // A chosen file: "Open" is enabled, as the user sees it before
+        // clicking it.
+        QTest::keyClicks(files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), interpreter);
+        auto *buttons = files->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QPushButton *openButton = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        QPushButton *cancelButton = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+        // The file view the dialog shows (details or list), without its header.
+        QWidget *view = nullptr;
+        for (auto *v : files->findChildren<QAbstractItemView *>())
+            if (v->isVisible() && (v->objectName() == QLatin1String("treeView") || v->objectName() == QLatin1String("listView")))
+                view = v->viewport();
+        if (openButton && cancelButton && view && QTest::qWaitForWindowExposed(files)) {
+            QTRY_VERIFY(openButton->isEnabled());
+            // Painted once the picture holds still.
+            QImage open, previous;
+            for (int i = 0; i < 50 && (previous.isNull() || previous != open); ++i) {
+                previous = open;
+                QTest::qWait(100);
+                open = onScreen(openButton);
+            }
+            open.save(QDir::temp().filePath(QStringLiteral("pellora-file-dialog-open.png")));
+            openContrast = textContrast(openButton, open);
+            cancelContrast = textContrast(cancelButton, onScreen(cancelButton));
+            plain = plainness(onScreen(view));
+        }
+        files->reject();
+    };
+    QTimer::singleShot(0, &context, look);
+    if (fromTrayMenu) {
+        QMenu *menu = window.trayMenu();
+        QAction *item = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == QStringLiteral("设置Python路径"))
+                item = a;
+        QVERIFY(item);
+        menu->popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    } else {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButton_getFilePath")), Qt::LeftButton);
+    }
+    setConfigFilePathOverride(QString());
+    QVERIFY2(seen, "no file dialog opened");
+    qInfo("text contrast: Open %.2f, Cancel %.2f; plain pane %.2f", openContrast, cancelContrast, plain);
+    QVERIFY2(openContrast >= 3.0, qPrintable(QString::number(openContrast)));
+    QVERIFY2(cancelContrast >= 3.0, qPrintable(QString::number(cancelContrast)));
+    QVERIFY2(plain >= 0.8, qPrintable(QString::number(plain)));
+}
+
 void tst_Theme::pushButtonHover()
 {
     QWidget window;
@@ -462,7 +623,8 @@ void tst_Theme::captionRendersChinese()
         QVERIFY(count(glyph, glyph.rect(), ink) >= 20);
         glyphs.append(glyph);
     }
-    QVERIFY(glyphs[0] != glyphs[1] && glyphs[1] != glyphs[2] && glyphs[0] != glyphs[2]);
+    QVERIFY(clearlyDifferent(glyphs[0], glyphs[1]) && clearlyDifferent(glyphs[1], glyphs[2]) &&
+            clearlyDifferent(glyphs[0], glyphs[2]));
     QCOMPARE(count(img, img.rect(), isBlueInk), 0);
 }
 

@@ -1,15 +1,22 @@
-// The real program on its own X display, photographed as a user sees it:
-// the window's background pattern, the Chinese captions and a key's menu.
+// The real program on X displays of its own, photographed as a user sees it:
+// on a small, a common laptop and a large screen, and scaled by one and a
+// half. Whatever the screen, the keys show "Alt" and "Ctrl" whole, the
+// captions and the window's background picture are drawn, a key's menu is
+// blue on grey, and the window's translucent margins are never black.
 // The pictures are kept in the build folder (screenshots/).
 #include "PixelProbe.h"
+#include "WaitFor.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <map>
 #include <memory>
 
 using namespace PixelProbe;
@@ -17,58 +24,205 @@ using namespace PixelProbe;
 namespace {
 
 const QColor ground(0xD7, 0xDB, 0xE4);
-
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-QRect windowGeometry(const QString &id)
-{
-    // --shell prints X=, Y=, WIDTH=, HEIGHT= lines.
-    int x = 0, y = 0, w = 0, h = 0;
-    for (const QString &line : xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split('\n')) {
-        const QString key = line.section('=', 0, 0), value = line.section('=', 1);
-        if (key == QLatin1String("X"))
-            x = value.toInt();
-        else if (key == QLatin1String("Y"))
-            y = value.toInt();
-        else if (key == QLatin1String("WIDTH"))
-            w = value.toInt();
-        else if (key == QLatin1String("HEIGHT"))
-            h = value.toInt();
-    }
-    return QRect(x, y, w, h);
-}
-
-// Visible top-level windows of a process, with their places on the screen.
-QList<QPair<QString, QRect>> windowsOf(qint64 pid)
-{
-    QList<QPair<QString, QRect>> out;
-    const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                 QString::number(pid)});
-    for (const QString &id : ids.split('\n', Qt::SkipEmptyParts))
-        out.append({id, windowGeometry(id)});
-    return out;
-}
-
-// What the screen shows there, as a desktop without a compositor shows it.
-QImage photograph(const QRect &area)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
+const QColor textColour(0x3D, 0x3E, 0x42);
 
 bool isNeutral(QRgb c, int tint)
 {
     return qMax(qMax(qRed(c), qGreen(c)), qBlue(c)) - qMin(qMin(qRed(c), qGreen(c)), qBlue(c)) <= tint;
 }
+
+// The near-black text of labels and check boxes, antialiased edges included
+// down to about a third of a pixel's cover; not the grey captions, not the
+// slate borders of the check boxes.
+bool isTextInk(QRgb c)
+{
+    return qGray(c) < 170 && isNeutral(c, 16);
+}
+
+// Nothing the theme draws is black: only translucent pixels shown by an X
+// server without a compositing manager are.
+bool isBlack(QRgb c)
+{
+    return qMax(qMax(qRed(c), qGreen(c)), qBlue(c)) < 24;
+}
+
+// How wide a check box's text is drawn, in device pixels at that scale: the
+// same font on this display, measured the way the screenshot is.
+int inkWidth(const QString &text, qreal scale)
+{
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    QImage image(QSize(240, 80) * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(QColor(0xEE, 0xEF, 0xF3));
+    {
+        QPainter painter(&image);
+        painter.setFont(QApplication::font("QCheckBox"));
+        painter.setPen(textColour);
+        painter.drawText(QPointF(20, 50), text);
+    }
+    const auto runs = inkedColumnRuns(image, image.rect(), isTextInk, image.width());
+    return runs.isEmpty() ? 0 : runs.first().second - runs.first().first + 1;
+}
+
+struct Output
+{
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+};
+
+// One private X display with Pellora on it.
+class Session
+{
+public:
+    Session(const QString &screen, qreal scale) : scale(scale)
+    {
+        QProcess starter;
+        starter.start(QStringLiteral(WITH_XVFB), {QStringLiteral("--start"), QStringLiteral("--screen"), screen});
+        if (!starter.waitForFinished(30000) || starter.exitCode() != 0)
+            return;
+        const QStringList words = QString::fromLatin1(starter.readAllStandardOutput()).split(QLatin1Char(' '));
+        if (words.size() == 2) {
+            display = words[0].trimmed();
+            xvfb = words[1].trimmed().toLongLong();
+        }
+    }
+
+    ~Session()
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.terminate();
+            if (!program.waitForFinished(5000)) {
+                program.kill();
+                program.waitForFinished(5000);
+            }
+        }
+        if (xvfb > 0)
+            QProcess::execute(QStringLiteral("kill"), {QString::number(xvfb)});
+    }
+
+    bool hasDisplay() const { return !display.isEmpty(); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (!qFuzzyCompare(scale, 1.0))
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+        return env;
+    }
+
+    // A program other than Pellora on this display.
+    Output x(const QString &tool, const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(tool, args);
+        Output o;
+        o.finished = p.waitForFinished(15000);
+        o.exitCode = p.exitCode();
+        o.out = p.readAllStandardOutput();
+        return o;
+    }
+
+    QString xdotool(const QStringList &args) const
+    {
+        return QString::fromLocal8Bit(x(QStringLiteral("xdotool"), args).out).trimmed();
+    }
+
+    QRect geometryOf(const QString &id) const
+    {
+        QMap<QString, int> g;
+        for (const QString &line : xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split('\n'))
+            g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+        return QRect(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
+    }
+
+    // Visible top-level windows of Pellora, with their places on the screen.
+    QList<QPair<QString, QRect>> windows() const
+    {
+        QList<QPair<QString, QRect>> out;
+        const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(program.processId())});
+        for (const QString &id : ids.split('\n', Qt::SkipEmptyParts))
+            out.append({id, geometryOf(id)});
+        return out;
+    }
+
+    // What the screen shows there, in the display's own pixels.
+    QImage photograph(const QRect &area) const
+    {
+        const QString crop = QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+        const Output o = x(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                                                     crop, QStringLiteral("+repage"), QStringLiteral("png:-")});
+        return QImage::fromData(o.out, "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The picture of the area once it holds still.
+    QImage settled(const QRect &area) const
+    {
+        QImage previous, current = photograph(area);
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QTest::qWait(200);
+            previous = current;
+            current = photograph(area);
+        } while (current != previous && clock.elapsed() < 10000);
+        return current;
+    }
+
+    // Starts a copy of Pellora of its own, so that its configuration is
+    // written beside it, and finds its main window.
+    bool start(QString *error)
+    {
+        if (!folder.isValid()) {
+            *error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        const QString exe = folder.filePath(QStringLiteral("Pellora"));
+        if (!QFile::copy(QStringLiteral(PELLORA_EXE), exe)) {
+            *error = QStringLiteral("cannot copy the program");
+            return false;
+        }
+        program.setProcessEnvironment(environment());
+        program.setWorkingDirectory(folder.path());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setStandardOutputFile(folder.filePath(QStringLiteral("output.log")));
+        program.start(exe, QStringList());
+        if (!program.waitForStarted(10000)) {
+            *error = program.errorString();
+            return false;
+        }
+        // Its main window: the largest visible window it has.
+        QElapsedTimer clock;
+        clock.start();
+        while (window.isEmpty() && clock.elapsed() < 20000) {
+            QTest::qWait(200);
+            for (const auto &w : windows())
+                if (w.second.width() * w.second.height() > window.width() * window.height() && w.second.width() > 100) {
+                    windowId = w.first;
+                    window = w.second;
+                }
+        }
+        if (window.isEmpty()) {
+            *error = QStringLiteral("the program showed no window");
+            return false;
+        }
+        return true;
+    }
+
+    qreal scale;
+    QString display;
+    qint64 xvfb = 0;
+    QTemporaryDir folder;
+    QProcess program;
+    QString windowId;
+    QRect window;
+};
 
 } // namespace
 
@@ -76,81 +230,130 @@ class tst_ThemeScreenshot : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir folder;
-    QProcess program;
-    QString windowId;
-    QRect window;
     QString shots;
+    // One display per screen, shared by the tests that only look.
+    std::map<QString, std::unique_ptr<Session>> sessions;
 
     void keep(const QImage &image, const QString &name)
     {
-        const QString path = shots + QLatin1Char('/') + name;
+        const QString path = shots + QLatin1Char('/') + QString(name).replace(QRegularExpression("[^A-Za-z0-9.-]+"), "-");
         QVERIFY2(image.save(path), qPrintable(path));
         qInfo("screenshot: %s", qPrintable(path));
+    }
+
+    // The session of the current row, started on first use.
+    Session *session()
+    {
+        QFETCH(QString, screen);
+        QFETCH(qreal, scale);
+        const QString key = QString::fromLatin1(QTest::currentDataTag());
+        auto &s = sessions[key];
+        if (!s) {
+            s.reset(new Session(screen, scale));
+            QString error;
+            if (!s->hasDisplay() || !s->start(&error)) {
+                qWarning("%s: %s", qPrintable(key), s->hasDisplay() ? qPrintable(error) : "Xvfb did not start");
+                s.reset();
+                return nullptr;
+            }
+        }
+        // The pointer off the window: a key under it is drawn highlighted.
+        s->xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
+        keep(s->settled(s->window), QStringLiteral("window ") + key + QStringLiteral(".png"));
+        return s.get();
+    }
+
+    static void screens()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("1024x768") << "1024x768x24" << 1.0;
+        QTest::newRow("1366x768") << "1366x768x24" << 1.0;
+        QTest::newRow("1920x1080") << "1920x1080x24" << 1.0;
+        QTest::newRow("1920x1080 scaled 1.5") << "1920x1080x24" << 1.5;
     }
 
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void keysShowWholeModifierNames_data() { screens(); }
+    void keysShowWholeModifierNames();
+    void backgroundImageIsDrawn_data() { screens(); }
     void backgroundImageIsDrawn();
+    void marginsAreNeverBlack_data() { screens(); }
+    void marginsAreNeverBlack();
+    void captionsRenderGlyphs_data() { screens(); }
     void captionsRenderGlyphs();
+    void keyMenuIsBlueOnGrey_data() { screens(); }
     void keyMenuIsBlueOnGrey();
+    void marginsFollowTheCompositor();
 };
 
 void tst_ThemeScreenshot::initTestCase()
 {
     shots = QStringLiteral(PELLORA_SCREENSHOT_DIR);
     QVERIFY(QDir().mkpath(shots));
-    QVERIFY(folder.isValid());
-
-    // A copy of its own, so that its configuration is written beside it here.
-    const QString exe = folder.filePath(QStringLiteral("Pellora"));
-    QVERIFY(QFile::copy(QStringLiteral(PELLORA_EXE), exe));
-    program.setWorkingDirectory(folder.path());
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.setStandardOutputFile(folder.filePath(QStringLiteral("output.log")));
-    program.start(exe, QStringList());
-    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-
-    // Its main window: the largest visible window it has.
-    QElapsedTimer clock;
-    clock.start();
-    while (window.isEmpty() && clock.elapsed() < 20000) {
-        QTest::qWait(200);
-        for (const auto &w : windowsOf(program.processId()))
-            if (w.second.width() * w.second.height() > window.width() * window.height() && w.second.width() > 100) {
-                windowId = w.first;
-                window = w.second;
-            }
-    }
-    QVERIFY2(!window.isEmpty(), "the program showed no window");
-    // Painted once the picture holds still.
-    QImage previous, current = photograph(window);
-    clock.restart();
-    do {
-        QTest::qWait(400);
-        previous = current;
-        current = photograph(window);
-    } while (current != previous && clock.elapsed() < 10000);
-    keep(current, QStringLiteral("window.png"));
 }
 
 void tst_ThemeScreenshot::cleanupTestCase()
 {
-    if (program.state() != QProcess::NotRunning) {
-        program.terminate();
-        if (!program.waitForFinished(5000)) {
-            program.kill();
-            program.waitForFinished(5000);
+    sessions.clear();
+}
+
+void tst_ThemeScreenshot::keysShowWholeModifierNames()
+{
+    Session *s = session();
+    QVERIFY(s);
+    const qreal scale = s->scale;
+    const QImage shot = s->settled(s->window);
+
+    // The grids: inside the window's margins, left of the captions' column
+    // (whose close button is drawn in the same near-black).
+    const int margin = qRound(11 * scale);
+    const QRect grids(margin, margin, shot.width() - 2 * margin - qRound(48 * scale), shot.height() - 2 * margin);
+    // Each key's first line reads "n [ ] Alt [ ] Ctrl": three keys to a row
+    // of the grid, three rows to a grid, nothing else near-black (no key is
+    // bound). A word is a run of inked columns; the check boxes between the
+    // words are far wider than the gaps between letters.
+    const auto lines = inkedRowRuns(shot, grids, isTextInk, qRound(4 * scale));
+    const int alt = inkWidth(QStringLiteral("Alt"), scale);
+    const int ctrl = inkWidth(QStringLiteral("Ctrl"), scale);
+    const int tolerance = qRound(2 * scale);
+    QVERIFY2(alt > 0 && ctrl > alt, qPrintable(QStringLiteral("Alt %1, Ctrl %2").arg(alt).arg(ctrl)));
+    QStringList rows;
+    for (const auto &line : lines)
+        rows << QStringLiteral("%1-%2").arg(line.first).arg(line.second);
+    QVERIFY2(lines.size() == 6, qPrintable(QStringLiteral("lines of text at y ") + rows.join(QStringLiteral(", "))));
+    for (const auto &line : lines) {
+        const QRect band(grids.left(), line.first, grids.width(), line.second - line.first + 1);
+        const auto words = inkedColumnRuns(shot, band, isTextInk, qRound(6 * scale));
+        QStringList widths;
+        for (const auto &w : words)
+            widths << QString::number(w.second - w.first + 1);
+        const QString found = QStringLiteral("line at y %1: word widths %2; whole \"Alt\" %3, \"Ctrl\" %4")
+                                  .arg(line.first)
+                                  .arg(widths.join(QLatin1Char(' ')))
+                                  .arg(alt)
+                                  .arg(ctrl);
+        QVERIFY2(words.size() == 9, qPrintable(found));
+        for (int key = 0; key < 3; ++key) {
+            const int altWidth = words[3 * key + 1].second - words[3 * key + 1].first + 1;
+            const int ctrlWidth = words[3 * key + 2].second - words[3 * key + 2].first + 1;
+            QVERIFY2(qAbs(altWidth - alt) <= tolerance && qAbs(ctrlWidth - ctrl) <= tolerance, qPrintable(found));
         }
     }
 }
 
 void tst_ThemeScreenshot::backgroundImageIsDrawn()
 {
-    const QImage shot = photograph(window);
-    // The low-poly picture: many light greys, no one colour taking over,
-    // where the plain style sheet ground would be one flat colour.
+    Session *s = session();
+    QVERIFY(s);
+    // The panels, inside the window's margins.
+    const int margin = qRound(12 * s->scale);
+    const QImage shot = s->photograph(s->window).copy(s->window.translated(-s->window.topLeft()).adjusted(margin, margin, -margin, -margin));
+    // The low-poly picture: many light greys, several large facets of
+    // their own shade, where the plain style sheet ground would be one flat
+    // colour. (How large a facet is depends on the scale.)
     QHash<QRgb, int> colours;
     int light = 0, total = 0;
     for (int y = 0; y < shot.height(); y += 2) {
@@ -163,63 +366,79 @@ void tst_ThemeScreenshot::backgroundImageIsDrawn()
             }
         }
     }
-    int commonest = 0;
+    int facets = 0;
     for (int n : qAsConst(colours))
-        commonest = qMax(commonest, n);
+        facets += n >= light / 50 ? 1 : 0;
     QVERIFY2(light > total / 2, qPrintable(QStringLiteral("%1 of %2 light").arg(light).arg(total)));
     QVERIFY2(colours.size() >= 20, qPrintable(QString::number(colours.size())));
-    QVERIFY2(commonest < light / 2, qPrintable(QStringLiteral("%1 of %2").arg(commonest).arg(light)));
+    QVERIFY2(facets >= 3, qPrintable(QString::number(facets)));
     const int flat = count(shot, shot.rect(), [](QRgb c) { return near(c, ground, 1); });
     QVERIFY2(flat < total / 10, qPrintable(QString::number(flat)));
 }
 
+void tst_ThemeScreenshot::marginsAreNeverBlack()
+{
+    Session *s = session();
+    QVERIFY(s);
+    // No compositing manager runs here: the margins around the panels and
+    // the seam between them take the theme's ground.
+    const QImage shot = s->photograph(s->window);
+    const int black = count(shot, shot.rect(), isBlack);
+    QVERIFY2(black == 0, qPrintable(QStringLiteral("%1 black pixels").arg(black)));
+    for (const QPoint &p : {QPoint(2, 2), QPoint(shot.width() - 3, shot.height() / 2), QPoint(shot.width() / 2, shot.height() - 3)})
+        QVERIFY2(near(shot.pixel(p), ground, 3), qPrintable(describe(shot.pixel(p))));
+}
+
 void tst_ThemeScreenshot::captionsRenderGlyphs()
 {
-    const QImage shot = photograph(window);
+    Session *s = session();
+    QVERIFY(s);
+    const qreal scale = s->scale;
+    const QImage shot = s->photograph(s->window);
     // The captions stand at the right of the grids, in mid grey, one
     // character to a line: 主键盘 above, 小键盘 below. Below the close button.
-    const QRect band(shot.width() - 60, 48, 52, shot.height() - 56);
+    const QRect band(shot.width() - qRound(60 * scale), qRound(48 * scale), qRound(52 * scale),
+                     shot.height() - qRound(56 * scale));
     auto captionInk = [](QRgb c) { return qGray(c) >= 115 && qGray(c) <= 160 && isNeutral(c, 10); };
-    const auto runs = inkedRowRuns(shot, band, captionInk, 8);
+    const auto runs = inkedRowRuns(shot, band, captionInk, qRound(8 * scale));
     QVector<QImage> glyphs;
     for (const auto &run : runs) {
         const QRect line(band.left(), run.first, band.width(), run.second - run.first + 1);
-        if (line.height() >= 10 && count(shot, line, captionInk) >= 30)
+        if (line.height() >= 10 * scale && count(shot, line, captionInk) >= 30 * scale * scale)
             glyphs.append(shot.copy(line));
     }
     QCOMPARE(glyphs.size(), 6);
     // Real glyphs, not one missing-glyph box six times: 主, 键, 盘 differ,
     // and 主 differs from 小.
-    auto same = [&](int a, int b) {
-        const QImage x = glyphs[a], y = glyphs[b];
-        return x.size() == y.size() && x == y;
-    };
-    QVERIFY(!same(0, 1) && !same(1, 2) && !same(0, 2) && !same(0, 3));
+    QVERIFY(clearlyDifferent(glyphs[0], glyphs[1]) && clearlyDifferent(glyphs[1], glyphs[2]) &&
+            clearlyDifferent(glyphs[0], glyphs[2]) && clearlyDifferent(glyphs[0], glyphs[3]));
     // Blue, the universal text colour, must not reach them.
     QCOMPARE(count(shot, band, isBlueInk), 0);
 }
 
 void tst_ThemeScreenshot::keyMenuIsBlueOnGrey()
 {
+    Session *s = session();
+    QVERIFY(s);
+    const QRect window = s->window;
     // Key 5, in the middle of the main grid, opens its menu on a right click.
     const QPoint key5 = window.topLeft() + QPoint(window.width() * 45 / 100, window.height() * 30 / 100);
-    const auto before = windowsOf(program.processId());
-    xdotool({QStringLiteral("mousemove"), QString::number(key5.x()), QString::number(key5.y()),
-             QStringLiteral("click"), QStringLiteral("3")});
+    const auto before = s->windows();
+    s->xdotool({QStringLiteral("mousemove"), QString::number(key5.x()), QString::number(key5.y()),
+                QStringLiteral("click"), QStringLiteral("3")});
 
     QRect menu;
     QElapsedTimer clock;
     clock.start();
     while (menu.isEmpty() && clock.elapsed() < 10000) {
-        QTest::qWait(200);
-        for (const auto &w : windowsOf(program.processId()))
-            if (w.first != windowId && !before.contains(w))
+        QTest::qWait(100);
+        for (const auto &w : s->windows())
+            if (w.first != s->windowId && !before.contains(w))
                 menu = w.second;
     }
     QVERIFY2(!menu.isEmpty(), "no menu opened");
-    QTest::qWait(500);
-    const QImage shot = photograph(menu);
-    keep(shot, QStringLiteral("key-menu.png"));
+    const QImage shot = s->settled(menu);
+    keep(shot, QStringLiteral("key-menu ") + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png"));
 
     // Blue text on a light ground. (The key's menu lies inside the main
     // window, whose sheet gives every widget in it the background picture.)
@@ -231,16 +450,47 @@ void tst_ThemeScreenshot::keyMenuIsBlueOnGrey()
     // The item under the mouse turns to the slate gradient with light text.
     const QPoint inside = menu.center();
     for (int dx : {-10, 0})
-        xdotool({QStringLiteral("mousemove"), QString::number(inside.x() + dx), QString::number(inside.y())});
+        s->xdotool({QStringLiteral("mousemove"), QString::number(inside.x() + dx), QString::number(inside.y())});
     auto slate = [](QRgb c) {
         return distance(c, QColor(0x66, 0x74, 0x81).rgb()) <= 12 && distance(c, QColor(0x56, 0x63, 0x73).rgb()) <= 12;
     };
     QImage highlighted;
-    QTRY_VERIFY_WITH_TIMEOUT(count(highlighted = photograph(menu), menu.translated(-menu.topLeft()), slate) > 500, 5000);
-    keep(highlighted, QStringLiteral("key-menu-highlight.png"));
+    QVERIFY(waitFor([&] { return count(highlighted = s->photograph(menu), highlighted.rect(), slate) > 500; }));
+    keep(highlighted, QStringLiteral("key-menu-highlight ") + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png"));
     QVERIFY(count(highlighted, highlighted.rect(), [](QRgb c) { return near(c, QColor(0xE7, 0xEC, 0xF0), 24); }) > 20);
 
-    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    s->xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(waitFor([&] { return s->windows().size() == before.size(); }));
+}
+
+void tst_ThemeScreenshot::marginsFollowTheCompositor()
+{
+    // A display of its own: a compositing manager starts and stops on it.
+    Session s(QStringLiteral("1920x1080x24"), 1.0);
+    QVERIFY2(s.hasDisplay(), "Xvfb did not start");
+    QString error;
+    QVERIFY2(s.start(&error), qPrintable(error));
+    const QRect spot(s.window.topLeft() + QPoint(2, 2), QSize(1, 1));
+    QRgb corner = 0;
+    auto cornerIs = [&](bool theGround) {
+        return waitFor([&] { return near(corner = s.photograph(spot).pixel(0, 0), ground, theGround ? 3 : 12) == theGround; });
+    };
+    QVERIFY2(cornerIs(true), qPrintable(describe(corner)));
+
+    // Once one runs, the margins are see-through again: what lies beneath
+    // (the compositor's own root ground) shows there, not the theme's.
+    QProcess compositor;
+    compositor.setProcessEnvironment(s.environment());
+    compositor.start(QStringLiteral("xcompmgr"), QStringList());
+    QVERIFY2(compositor.waitForStarted(10000), "xcompmgr is missing (see scripts/packages.sh)");
+    QVERIFY2(cornerIs(false), qPrintable(describe(corner)));
+    keep(s.settled(s.window), QStringLiteral("window with compositor.png"));
+
+    // And when it stops, the ground comes back.
+    compositor.terminate();
+    QVERIFY(compositor.waitForFinished(10000));
+    QVERIFY2(cornerIs(true), qPrintable(describe(corner)));
+    QCOMPARE(count(s.photograph(s.window), QRect(QPoint(0, 0), s.window.size()), isBlack), 0);
 }
 
 QTEST_MAIN(tst_ThemeScreenshot)
