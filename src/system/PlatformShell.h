@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/PlatformSeam.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,7 @@
 // program, show a folder or an item in it, edit a text file, follow a link.
 // Programs always get their arguments as a list; nothing reaches a shell's
 // command line.
-class PlatformShell
+class PlatformShell : public PlatformSeam<PlatformShell>
 {
 public:
     virtual ~PlatformShell() = default;
@@ -28,10 +30,7 @@ public:
     // The path a link points to; empty when it cannot be resolved.
     virtual QString resolveLink(const QString &path) = 0;
 
-    static PlatformShell *instance();
-    // Tests install a recording implementation; nullptr restores the platform's.
-    static void setInstance(PlatformShell *shell);
-
 private:
+    friend class PlatformSeam<PlatformShell>;
     static PlatformShell *createPlatform();
 };

@@ -3,7 +3,7 @@
 // lines a user reads are asserted of the log.
 
 #include "store/ConfigDocument.h"
-#include "LaunchRecorder.h"
+#include "RecordingShell.h"
 #include "LogCapture.h"
 #include "keys/LaunchPlan.h"
 #include "keys/Launcher.h"
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(kindName(planLaunch(expand(target), interpreters).kind), kind);
 
         setInterpreters(expand(pyPath), pyArgs, cmdPath, cmdArgs);
-        LaunchRecorder shell;
+        RecordingShell shell;
         LogCapture capture;
         QSignalSpy asked(Launcher::instance(), &Launcher::interpreterNeeded);
         PushButton::runScript(expand(target));
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QList<QStringList> expected;
         for (const QStringList &call : calls)
             expected << expand(call);
-        QCOMPARE(shell.calls, expected);
+        QCOMPARE(shell.operations(), expected);
         QCOMPARE(errorLines(capture), expand(errors));
         // Only a script without its interpreter asks the user, once, after
         // the launch has returned.
@@ -302,7 +302,7 @@ private Q_SLOTS:
     {
         const QString other = tmp.filePath("bin/other-python");
         makeFile("bin/other-python");
-        LaunchRecorder shell;
+        RecordingShell shell;
 
         setInterpreters(python, "-u", "cmd", "/k");
         PushButton::runScript(tmp.filePath("job.py"));
@@ -313,7 +313,7 @@ private Q_SLOTS:
         const QList<QStringList> expected{{"startDetached", python, "-u", tmp.filePath("job.py")},
                                           {"startDetached", other, "-B", tmp.filePath("job.py")},
                                           {"startDetached", "cmd", "/c", tmp.filePath("job.bat")}};
-        QCOMPARE(shell.calls, expected);
+        QCOMPARE(shell.operations(), expected);
     }
 
     // Names that a shell would take apart reach the operation whole.
@@ -345,7 +345,7 @@ private Q_SLOTS:
         else
             target += QLatin1Char('.') + kind;
 
-        LaunchRecorder shell;
+        RecordingShell shell;
         PushButton::runScript(target);
 
         QList<QStringList> expected;
@@ -359,7 +359,7 @@ private Q_SLOTS:
             expected << QStringList{"openDocument", target};
         else
             expected << QStringList{"showFolder", target};
-        QCOMPARE(shell.calls, expected);
+        QCOMPARE(shell.operations(), expected);
     }
 };
 

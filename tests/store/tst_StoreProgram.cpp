@@ -105,9 +105,16 @@ public:
     QString exe() const { return folder + QStringLiteral("/Pellora"); }
     QString config() const { return folder + QStringLiteral("/config"); }
 
-    bool start(bool asNobody)
+    // descriptorsRunOut: the test will take every free descriptor from the
+    // program. The sanitizer's type check probes memory through a pipe and,
+    // when it cannot make one, reports a valid object as invalid; such a run
+    // goes on after a report (which then reaches stderr, not a report file).
+    bool start(bool asNobody, bool descriptorsRunOut = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (descriptorsRunOut && env.contains(QStringLiteral("UBSAN_OPTIONS")))
+            env.insert(QStringLiteral("UBSAN_OPTIONS"),
+                       env.value(QStringLiteral("UBSAN_OPTIONS")) + QStringLiteral(":halt_on_error=0"));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
@@ -277,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(program.config(), document(target, QStringLiteral("Ctrl"))));
         if (asNobody)
             QVERIFY(chownTree(app, kNobody, kNogroup));
-        QVERIFY(program.start(asNobody));
+        QVERIFY(program.start(asNobody, fault != 2));
         const QByteArray config = QFile::encodeName(program.config());
 
         // The click reaches the box and the change is stored.
@@ -297,7 +304,10 @@ private Q_SLOTS:
                 QCOMPARE(utimensat(AT_FDCWD, config.constData(), nullptr, 0), 0);
         }
         program.click(altBox);
-        QTRY_VERIFY_WITH_TIMEOUT(program.errorLines(named) > 0, 10000);
+        (void)QTest::qWaitFor([&] { return program.errorLines(named) > 0; }, 10000);
+        if (program.errorLines(named) == 0)
+            qWarning("no ERROR line naming %s; the log ends:\n%s", qPrintable(named), qPrintable(program.log().right(3000)));
+        QVERIFY(program.errorLines(named) > 0);
         if (fault == 2)
             QCOMPARE(chmod(config.constData(), 0644), 0);
         else

@@ -18,6 +18,8 @@ public:
 
     RecordingShell() { PlatformShell::setInstance(this); }
     ~RecordingShell() override { PlatformShell::setInstance(nullptr); }
+    RecordingShell(const RecordingShell &) = delete;
+    RecordingShell &operator=(const RecordingShell &) = delete;
 
     void openUrl(const QString &address) override { calls.append({"openUrl", address, {}}); }
     void openDocument(const QString &path) override { calls.append({"openDocument", path, {}}); }
@@ -29,10 +31,20 @@ public:
     void showFolder(const QString &path) override { calls.append({"showFolder", path, {}}); }
     void showItemInFolder(const QString &path) override { calls.append({"showItemInFolder", path, {}}); }
     void editFile(const QString &path) override { calls.append({"editFile", path, {}}); }
+    // Real links: the tests build them in the file system.
     QString resolveLink(const QString &path) override
     {
         calls.append({"resolveLink", path, {}});
         return QFileInfo(path).symLinkTarget();
+    }
+
+    // {operation, program or path, arguments...} of every call, in order.
+    QList<QStringList> operations() const
+    {
+        QList<QStringList> out;
+        for (const Call &c : calls)
+            out << (QStringList{c.operation, c.program} + c.arguments);
+        return out;
     }
 
     // "operation program arg1 arg2..." of every call, in order.
