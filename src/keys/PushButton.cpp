@@ -86,6 +86,7 @@ void PushButton::createRenameEditor()
 
 void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
 {
+    aliasLabel->setObjectName(QStringLiteral("keyName"));
     aliasLabel->setWordWrap(true);
     if (binding.shortcuts.contains(QLatin1String("Alt")))
         modifiers |= AltModifier;

@@ -1,4 +1,5 @@
 #include "store/ConfigDocument.h"
+#include "WindowParts.h"
 #include "system/InterpreterDiscovery.h"
 #include "system/common_functions.h"
 #include "LogCapture.h"
@@ -119,9 +120,9 @@ private Q_SLOTS:
         QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
         // The product's name; the executable keeps its own.
         QCOMPARE(w.windowTitle(), QStringLiteral("Tallisk"));
-        QCOMPARE(w.form()->label_main->text(), QStringLiteral("主\n\n键\n\n盘"));
-        QCOMPARE(w.form()->label_keypad->text(), QStringLiteral("小\n\n键\n\n盘"));
-        const auto closeButtons = w.form()->label_main->findChildren<QPushButton *>();
+        QCOMPARE(WindowParts::named<QLabel>(&w, "label_main")->text(), QStringLiteral("主\n\n键\n\n盘"));
+        QCOMPARE(WindowParts::named<QLabel>(&w, "label_keypad")->text(), QStringLiteral("小\n\n键\n\n盘"));
+        const auto closeButtons = WindowParts::named<QLabel>(&w, "label_main")->findChildren<QPushButton *>();
         QCOMPARE(closeButtons.size(), 1);
         QCOMPARE(closeButtons.first()->size(), QSize(32, 32));
     }
@@ -133,14 +134,14 @@ private Q_SLOTS:
         const int keypad[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 3; ++c) {
-                PushButton *m = w.mainKey(r, c);
-                PushButton *k = w.keypadKey(r, c);
+                PushButton *m = WindowParts::mainKey(&w, r, c);
+                PushButton *k = WindowParts::keypadKey(&w, r, c);
                 QCOMPARE(m->keyNumber(), main[r][c]);
                 QCOMPARE(k->keyNumber(), keypad[r][c]);
                 QVERIFY(!m->keypad());
                 QVERIFY(k->keypad());
-                QCOMPARE(w.form()->tableWidget_1->cellWidget(r, c), m);
-                QCOMPARE(w.form()->tableWidget_2->cellWidget(r, c), k);
+                QCOMPARE(WindowParts::named<QTableWidget>(&w, "tableWidget_1")->cellWidget(r, c), m);
+                QCOMPARE(WindowParts::named<QTableWidget>(&w, "tableWidget_2")->cellWidget(r, c), k);
                 for (PushButton *key : {m, k}) {
                     QCOMPARE(key->focusPolicy(), Qt::NoFocus);
                     QVERIFY(key->testAttribute(Qt::WA_TranslucentBackground));
@@ -151,8 +152,8 @@ private Q_SLOTS:
                 }
             }
         }
-        QCOMPARE(w.form()->tableWidget_1->selectionMode(), QAbstractItemView::NoSelection);
-        QVERIFY(!w.form()->tableWidget_2->showGrid());
+        QCOMPARE(WindowParts::named<QTableWidget>(&w, "tableWidget_1")->selectionMode(), QAbstractItemView::NoSelection);
+        QVERIFY(!WindowParts::named<QTableWidget>(&w, "tableWidget_2")->showGrid());
     }
 
     // Keys are set up main 1..9, then keypad 1..9, then the window hotkeys;
@@ -198,7 +199,7 @@ private Q_SLOTS:
         w.setGeometry(QRect(333, 222, 640, 480));
         press(0x51); // quit while hidden still stores the geometry
         QCOMPARE(exits, QList<int>{0});
-        QVERIFY(!w.tray()->isVisible());
+        QVERIFY(!WindowParts::tray(&w)->isVisible());
         QCOMPARE(attr({"Window", "System"}, "x"), QStringLiteral("333"));
         QCOMPARE(attr({"Window", "System"}, "y"), QStringLiteral("222"));
         QCOMPARE(attr({"Window", "System"}, "width"), QStringLiteral("640"));
@@ -211,7 +212,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.setGeometry(QRect(400, 300, 500, 400));
-        auto *closeButton = w.form()->label_main->findChild<QPushButton *>();
+        auto *closeButton = WindowParts::named<QLabel>(&w, "label_main")->findChild<QPushButton *>();
         closeButton->click();
         QVERIFY(!w.isVisible());
         QCOMPARE(attr({"Window", "System"}, "x"), QStringLiteral("400"));
@@ -275,7 +276,7 @@ private Q_SLOTS:
     {
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
-                for (PushButton *key : {w.mainKey(row, column), w.keypadKey(row, column)}) {
+                for (PushButton *key : {WindowParts::mainKey(&w, row, column), WindowParts::keypadKey(&w, row, column)}) {
                     const QSize least = key->layout()->totalMinimumSize();
                     if (key->width() < least.width() || key->height() < least.height())
                         return QStringLiteral("key %1: %2x%3, needs %4x%5")
@@ -319,7 +320,7 @@ private Q_SLOTS:
         const QString doc = file(QStringLiteral("menu target.txt"));
         setAttr(keyElementPath(false, 5), "fullFilePath", doc);
         Widget w;
-        PushButton *key = w.mainKey(1, 1);
+        PushButton *key = WindowParts::mainKey(&w, 1, 1);
         QCOMPARE(key->keyNumber(), 5);
         const auto menus = key->findChildren<QMenu *>();
         QCOMPARE(menus.size(), 1);
@@ -358,23 +359,23 @@ private Q_SLOTS:
 
         w.show();
         keyAction(key, "重命名")->trigger();
-        QVERIFY(key->renameEditor()->isVisible());
-        QCOMPARE(key->renameEditor()->text(), QStringLiteral("https://example.org"));
+        QVERIFY(WindowParts::renameEditor(key)->isVisible());
+        QCOMPARE(WindowParts::renameEditor(key)->text(), QStringLiteral("https://example.org"));
     }
 
     void trayMenu()
     {
         Widget w;
         QStringList texts;
-        for (QAction *a : w.trayMenu()->actions())
+        for (QAction *a : WindowParts::trayMenu(&w)->actions())
             texts << a->text();
         QCOMPARE(texts, (QStringList{"设置", "设置Python路径", "帮助", "清空所有设置", "隐藏小键盘", "开机启动",
                                      "重置系统参数", "退出"}));
-        QCOMPARE(w.trayMenu()->styleSheet(),
+        QCOMPARE(WindowParts::trayMenu(&w)->styleSheet(),
                  QStringLiteral("border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;background-color:#D7DBE4;"));
 
         QVERIFY(!w.isVisible());
-        menuAction(w.trayMenu(), "设置")->trigger();
+        menuAction(WindowParts::trayMenu(&w), "设置")->trigger();
         QVERIFY(w.isVisible());
     }
 
@@ -382,14 +383,14 @@ private Q_SLOTS:
     {
         Widget w;
         w.show();
-        QAction *item = menuAction(w.trayMenu(), "隐藏小键盘");
+        QAction *item = menuAction(WindowParts::trayMenu(&w), "隐藏小键盘");
         item->trigger();
-        QVERIFY(!w.form()->widget_keypad->isVisible());
+        QVERIFY(!WindowParts::named<QWidget>(&w, "widget_keypad")->isVisible());
         QCOMPARE(item->text(), QStringLiteral("显示小键盘"));
         QCOMPARE(attr({"System"}, "hideNumPlaneFlag"), QStringLiteral("1"));
         QCOMPARE(attr({"System"}, "hideKeyboardFlag"), QStringLiteral("0"));
         item->trigger();
-        QVERIFY(w.form()->widget_keypad->isVisible());
+        QVERIFY(WindowParts::named<QWidget>(&w, "widget_keypad")->isVisible());
         QCOMPARE(item->text(), QStringLiteral("隐藏小键盘"));
         QCOMPARE(attr({"System"}, "hideNumPlaneFlag"), QStringLiteral("0"));
     }
@@ -397,7 +398,7 @@ private Q_SLOTS:
     void toggleStartup()
     {
         Widget w;
-        QAction *item = menuAction(w.trayMenu(), "开机启动");
+        QAction *item = menuAction(WindowParts::trayMenu(&w), "开机启动");
         const QString entry = dir->path() + "/xdg-config/autostart/" + QCoreApplication::applicationName() + ".desktop";
         item->trigger();
         QCOMPARE(item->text(), QStringLiteral("禁止开机启动"));
@@ -441,7 +442,7 @@ private Q_SLOTS:
         }
 
         Widget w;
-        QAction *item = w.trayMenu()->actions().at(5);
+        QAction *item = WindowParts::trayMenu(&w)->actions().at(5);
         QCOMPARE(item->text(), text);
         item->trigger();
         QCOMPARE(attr({"System"}, "startupFlag"), QString(registeredAfterClick ? "1" : "0"));
@@ -471,7 +472,7 @@ private Q_SLOTS:
         Widget w;
         LogCapture log;
         answerNextBox(answer);
-        menuAction(w.trayMenu(), "清空所有设置")->trigger();
+        menuAction(WindowParts::trayMenu(&w), "清空所有设置")->trigger();
         for (bool keypad : {false, true})
             for (int n = 1; n <= 9; ++n) {
                 const QStringList path = keyElementPath(keypad, n);
@@ -490,7 +491,7 @@ private Q_SLOTS:
                 for (int n = 1; n <= 9; ++n)
                     expected << QStringLiteral("Num%1").arg(n) << QStringLiteral("Num%1").arg(n);
             QCOMPARE(order, expected);
-            QCOMPARE(w.keypadKey(2, 0)->label()->text(), QString());
+            QCOMPARE(WindowParts::nameLabel(WindowParts::keypadKey(&w, 2, 0))->text(), QString());
         }
     }
 
@@ -501,15 +502,15 @@ private Q_SLOTS:
         setAttr({"Window", "System"}, "x", 999);
         Widget w;
         w.show();
-        menuAction(w.trayMenu(), "隐藏小键盘")->trigger();
+        menuAction(WindowParts::trayMenu(&w), "隐藏小键盘")->trigger();
         w.setGeometry(QRect(120, 130, 300, 300));
-        menuAction(w.trayMenu(), "重置系统参数")->trigger();
+        menuAction(WindowParts::trayMenu(&w), "重置系统参数")->trigger();
 
         const QRect def = Widget::defaultWindowGeometry();
         QCOMPARE(w.geometry(), QRect(def.topLeft(), def.size().expandedTo(w.minimumSizeHint())));
-        QVERIFY(!w.form()->widget_keypad->isVisible()); // left as it was
-        QCOMPARE(menuAction(w.trayMenu(), "显示小键盘") != nullptr, true);
-        QCOMPARE(w.mainKey(0, 0)->target(), QString());
+        QVERIFY(!WindowParts::named<QWidget>(&w, "widget_keypad")->isVisible()); // left as it was
+        QCOMPARE(menuAction(WindowParts::trayMenu(&w), "显示小键盘") != nullptr, true);
+        QCOMPARE(WindowParts::mainKey(&w, 0, 0)->target(), QString());
 
         // The document is the default layout, plus discovery's values and the
         // emptied keys; Window has no attributes until the next save.
@@ -576,7 +577,7 @@ private Q_SLOTS:
         }
 
         Widget w;
-        menuAction(w.trayMenu(), "帮助")->trigger();
+        menuAction(WindowParts::trayMenu(&w), "帮助")->trigger();
         QCOMPARE(shell->calls.size(), 1);
         QCOMPARE(shell->calls.first().operation, QStringLiteral("openUrl"));
         const QUrl opened(shell->calls.first().program);
@@ -587,7 +588,7 @@ private Q_SLOTS:
         QCOMPARE(copy.readAll(), page);
 
         setAttr({"System"}, "helpPage", "https://example.org/pellora-help");
-        menuAction(w.trayMenu(), "帮助")->trigger();
+        menuAction(WindowParts::trayMenu(&w), "帮助")->trigger();
         QCOMPARE(shell->summary().last(), QStringLiteral("openUrl https://example.org/pellora-help"));
     }
 
@@ -595,9 +596,9 @@ private Q_SLOTS:
     {
         Widget w;
         w.show();
-        menuAction(w.trayMenu(), "退出")->trigger();
+        menuAction(WindowParts::trayMenu(&w), "退出")->trigger();
         QCOMPARE(exits, QList<int>{0});
-        QVERIFY(!w.tray()->isVisible());
+        QVERIFY(!WindowParts::tray(&w)->isVisible());
         QVERIFY(!attr({"Window", "System"}, "x").isEmpty());
     }
 

@@ -3,6 +3,7 @@
 // dialog at a time, however often the key is pressed meanwhile.
 
 #include "store/ConfigDocument.h"
+#include "WindowParts.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
 #include "RecordingHotkeys.h"
@@ -81,7 +82,7 @@ private Q_SLOTS:
         Widget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        PushButton *key = window.mainKey(1, 1);
+        PushButton *key = WindowParts::mainKey(&window, 1, 1);
         QCOMPARE(key->keyNumber(), 5);
 
         // The click is handled to its end before anything is asked.

@@ -3,6 +3,7 @@
 // folder that cannot be written keeps its file and goes on in the user's own.
 
 #include "RecordingHotkeys.h"
+#include "WindowParts.h"
 #include "StoreFiles.h"
 #include "app/FontFallbacks.h"
 #include "app/Widget.h"
@@ -252,10 +253,10 @@ private Q_SLOTS:
             twin.setAttribute(Qt::WA_DontShowOnScreen);
             twin.show();
             QCOMPARE(twin.geometry(), kWindow);
-            PushButton *key = twin.mainKey(1, 1);
+            PushButton *key = WindowParts::mainKey(&twin, 1, 1);
             QCOMPARE(key->keyNumber(), 5);
-            altBox = key->altBox()->mapTo(&twin, key->altBox()->rect().center());
-            ctrlBox = key->ctrlBox()->mapTo(&twin, key->ctrlBox()->rect().center());
+            altBox = WindowParts::altBox(key)->mapTo(&twin, WindowParts::altBox(key)->rect().center());
+            ctrlBox = WindowParts::ctrlBox(key)->mapTo(&twin, WindowParts::ctrlBox(key)->rect().center());
         }
         qApp->setStyleSheet(QString());
         setConfigFilePathOverride(QString());

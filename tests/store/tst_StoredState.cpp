@@ -1,4 +1,5 @@
 #include "RecordingHotkeys.h"
+#include "WindowParts.h"
 #include "RecordingShell.h"
 #include "StoreFiles.h"
 #include "app/Widget.h"
@@ -115,9 +116,9 @@ private Q_SLOTS:
         setAttr(false, 5, "fullFilePath", missing);
         setAttr(false, 5, "alias", "Weekly");
         auto window = std::make_unique<Widget>();
-        PushButton *key = window->mainKey(1, 1);
+        PushButton *key = WindowParts::mainKey(window.get(), 1, 1);
         QCOMPARE(key->keyNumber(), 5);
-        QCOMPARE(key->label()->text(), QString());
+        QCOMPARE(WindowParts::nameLabel(key)->text(), QString());
         // Kept for a drive that comes back.
         QCOMPARE(attr(false, 5, "fullFilePath"), missing);
         QCOMPARE(attr(false, 5, "alias"), QStringLiteral("Weekly"));
@@ -133,13 +134,13 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(target);
         QTest::keyClick(key, Qt::Key_V);
         QCOMPARE(key->target(), target);
-        QCOMPARE(key->label()->text(), label);
+        QCOMPARE(WindowParts::nameLabel(key)->text(), label);
         QCOMPARE(attr(false, 5, "fullFilePath"), target);
         QCOMPARE(attr(false, 5, "alias"), storedAlias);
 
         window.reset();
         window = std::make_unique<Widget>();
-        QCOMPARE(window->mainKey(1, 1)->label()->text(), label);
+        QCOMPARE(WindowParts::nameLabel(WindowParts::mainKey(window.get(), 1, 1))->text(), label);
     }
 
     void resetLeavesWindowAndFileAlike()
@@ -152,18 +153,18 @@ private Q_SLOTS:
             }
         auto window = std::make_unique<Widget>();
         QCOMPARE(keyHotkeysHeld().size(), 18);
-        QVERIFY(window->keypadKey(2, 0)->ctrlBox()->isChecked());
+        QVERIFY(WindowParts::ctrlBox(WindowParts::keypadKey(window.get(), 2, 0))->isChecked());
 
-        clickMenuItem(window->trayMenu(), QStringLiteral("重置系统参数"));
+        clickMenuItem(WindowParts::trayMenu(window.get()), QStringLiteral("重置系统参数"));
 
         auto shownAsStored = [this](Widget *w) {
             for (int row = 0; row < 3; ++row)
                 for (int column = 0; column < 3; ++column)
-                    for (PushButton *key : {w->mainKey(row, column), w->keypadKey(row, column)}) {
+                    for (PushButton *key : {WindowParts::mainKey(w, row, column), WindowParts::keypadKey(w, row, column)}) {
                         bool stored = true;
                         attr(key->keypad(), key->keyNumber(), "shortcuts", &stored);
-                        if (stored || key->modifierSet() != 0 || key->altBox()->isChecked()
-                            || key->ctrlBox()->isChecked() || !key->target().isEmpty())
+                        if (stored || key->modifierSet() != 0 || WindowParts::altBox(key)->isChecked()
+                            || WindowParts::ctrlBox(key)->isChecked() || !key->target().isEmpty())
                             return false;
                     }
             return true;
@@ -176,7 +177,7 @@ private Q_SLOTS:
         RecordingHotkeys::Press press{0x35, 3};
         long result = 0;
         QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &press, &result);
-        QCOMPARE(window->mainKey(1, 1)->target(), QString());
+        QCOMPARE(WindowParts::mainKey(window.get(), 1, 1)->target(), QString());
 
         window.reset();
         window = std::make_unique<Widget>();
@@ -186,9 +187,9 @@ private Q_SLOTS:
         // The boxes work on from there: a click stores and registers again.
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        PushButton *key = window->mainKey(0, 1);
+        PushButton *key = WindowParts::mainKey(window.get(), 0, 1);
         key->setTarget(doc);
-        QTest::mouseClick(key->altBox(), Qt::LeftButton);
+        QTest::mouseClick(WindowParts::altBox(key), Qt::LeftButton);
         QCOMPARE(attr(false, 2, "shortcuts"), QStringLiteral("Alt"));
         QCOMPARE(keyHotkeysHeld(), QStringList{"32/1"});
     }

@@ -1,6 +1,7 @@
 // The application style sheet and the embedded images, rendered on a real
 // X display: what the keys, dialogs, menus and captions look like.
 #include "app/FontFallbacks.h"
+#include "WindowParts.h"
 #include "PixelProbe.h"
 #include "app/ScriptPathSettingDialog.h"
 #include "app/Widget.h"
@@ -444,7 +445,7 @@ void tst_Theme::fileDialogIsReadable()
     };
     QTimer::singleShot(0, &context, look);
     if (fromTrayMenu) {
-        QMenu *menu = window.trayMenu();
+        QMenu *menu = WindowParts::trayMenu(&window);
         QAction *item = nullptr;
         for (QAction *a : menu->actions())
             if (a->text() == QStringLiteral("设置Python路径"))
