@@ -146,13 +146,10 @@ Widget::Widget(QWidget *parent)
 {
     dragOffset = QPoint(0, 0);
     dragging = false;
-    // The window's kind is settled before it has children: changing the
-    // flags later re-parents the window, which has every child inherit its
-    // style again.
-    setWindowOpacity(0.96);
-    setWindowFlags(Qt::FramelessWindowHint);
     ui = new Ui::Widget;
     ui->setupUi(this);
+    setWindowOpacity(0.96);
+    setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     initMainKeyboard();
     initKeypad();
