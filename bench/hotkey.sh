@@ -141,7 +141,7 @@ for key in main keypad; do
   done
 done
 echo
-echo "ratio of medians, Pellora / sxhkd (goal: <= 1.00)"
+echo "ratio of medians, Pellora / sxhkd (goal: <= 0.80)"
 for key in main keypad; do
   printf '%-8s %s\n' "$key" "$(bench_ratio "${med[pellora-$key]}" "${med[sxhkd-$key]}")"
 done

@@ -2,6 +2,12 @@
 // shows what Pellora shows at start-up, the same frameless, translucent,
 // slightly transparent window of the same size with two 3 x 3 grids of
 // buttons, and nothing else (no style sheet, configuration, tray or hotkeys).
+//
+//   bare [--no-gl-integration]
+//
+// With --no-gl-integration it runs as Pellora does: Qt's X11 plugin is told
+// not to load its OpenGL integration (everything is drawn by the raster engine
+// either way), unless QT_XCB_GL_INTEGRATION is already set.
 #include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -9,9 +15,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && std::strcmp(argv[1], "--no-gl-integration") == 0 && qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
 
     QWidget window;

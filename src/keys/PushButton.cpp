@@ -66,15 +66,18 @@ PushButton::PushButton(bool isKeypad, int number, const ConfigStore::KeyBinding 
     pressPos = QPoint(0, 0);
     activeDrag = nullptr;
     setAcceptDrops(true);
-    createRenameEditor();
     loadBinding(binding);
     buildKeyLayout();
     bindGlobalShortcut();
     updateShortcutScript();
 }
 
+// Made on the first rename: most keys are never renamed, and eighteen line
+// edits would cost every start-up their building and styling.
 void PushButton::createRenameEditor()
 {
+    if (renameEdit)
+        return;
     renameEdit = new QLineEdit;
     renameEdit->hide();
     auto *layout = new QHBoxLayout(aliasLabel);
@@ -270,6 +273,7 @@ void PushButton::dropEvent(QDropEvent *event)
 void PushButton::renameSolt()
 {
     aliasLabel->setText(QString());
+    createRenameEditor();
     renameEdit->show();
     renameEdit->setFocus(Qt::OtherFocusReason);
     renameEdit->setText(labelText());
@@ -278,6 +282,7 @@ void PushButton::renameSolt()
 
 void PushButton::finishRename()
 {
+    createRenameEditor();
     renameEdit->hide();
     renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
     const QString text = renameEdit->text();

@@ -48,6 +48,7 @@ public:
     QString aliasText() const { return alias; }
     unsigned int modifierSet() const { return modifiers; }
     QLabel *label() const { return aliasLabel; }
+    // Null until the key is first renamed.
     QLineEdit *renameEditor() const { return renameEdit; }
     QxtGlobalShortcut *hotkey() const { return globalShortcut; }
     QCheckBox *altBox() const { return altCheck; }
