@@ -374,11 +374,13 @@ void Widget::closeEvent(QCloseEvent *event)
 // about hotkeys other programs hold. Neither delays the first picture.
 void Widget::afterFirstPaint()
 {
+    int withIcon = 0;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             for (PushButton *key : {mainKeys[row][column], keypadKeys[row][column]})
-                if (key)
-                    key->showIcons();
+                if (key && key->showIcons())
+                    ++withIcon;
+    LOG_INFO("key icons shown: %d", withIcon);
     tellTakenHotkeys();
 }
 

@@ -444,10 +444,11 @@ bool PushButton::event(QEvent *event)
     return QPushButton::event(event);
 }
 
-void PushButton::showIcons()
+bool PushButton::showIcons()
 {
     iconsShown = true;
     refreshIcon();
+    return !iconBox->icon().isNull();
 }
 
 void PushButton::refreshIcon()

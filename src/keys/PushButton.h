@@ -66,8 +66,9 @@ public:
 
     // Shows the target's icon from now on, this one and every later one.
     // The window asks for it once it has been drawn: looking icons up is
-    // kept off the way to the first picture.
-    void showIcons();
+    // kept off the way to the first picture. True when the key got one (an
+    // unbound key has none).
+    bool showIcons();
 
 public Q_SLOTS:
     void renameSolt();

@@ -68,7 +68,8 @@ protected:
             names << type.iconName() << QStringLiteral("folder");
         } else {
             if (file.isFile() && type.inherits(QStringLiteral("application/x-desktop"))) {
-                const QString own = DesktopEntry::fromFile(path).icon;
+                const DesktopEntry entry = DesktopEntry::fromFile(path);
+                const QString &own = entry.icon;
                 if (QDir::isAbsolutePath(own)) {
                     const QIcon icon(own);
                     if (drawable(icon, KeyIconView::side))
@@ -76,6 +77,10 @@ protected:
                 } else if (!own.isEmpty()) {
                     names << own;
                 }
+                // An entry that starts a program without a picture of its
+                // own looks like a program, not like the text file it is.
+                if (entry.type == QLatin1String("Application"))
+                    names << QStringLiteral("application-x-executable");
             } else if (isProgram(file)) {
                 names << QStringLiteral("application-x-executable");
             }
