@@ -374,6 +374,9 @@ void Widget::closeEvent(QCloseEvent *event)
 // about hotkeys other programs hold. Neither delays the first picture.
 void Widget::afterFirstPaint()
 {
+    // The picture just drawn may still wait in the connection to the display
+    // server, sent only when the event loop next goes idle: out with it first.
+    QGuiApplication::sync();
     int withIcon = 0;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
