@@ -1,6 +1,6 @@
 // The real program on X displays of its own, photographed as a user sees it:
 // on a small, a common laptop and a large screen, and scaled by one and a
-// half. Whatever the screen, the keys show "Alt" and "Ctrl" whole, the
+// half and by two. Whatever the screen, the keys show "Alt" and "Ctrl" whole, the
 // captions and the window's background picture are drawn, a key's menu is
 // blue on grey, and the window's translucent margins are never black.
 // The pictures are kept in the build folder (screenshots/).
@@ -271,6 +271,7 @@ class tst_ThemeScreenshot : public QObject
         QTest::newRow("1366x768") << "1366x768x24" << 1.0;
         QTest::newRow("1920x1080") << "1920x1080x24" << 1.0;
         QTest::newRow("1920x1080 scaled 1.5") << "1920x1080x24" << 1.5;
+        QTest::newRow("2560x1440 scaled 2") << "2560x1440x24" << 2.0;
     }
 
 private slots:
