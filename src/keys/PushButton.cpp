@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -439,8 +440,14 @@ bool PushButton::event(QEvent *event)
 {
     // Written when asked for: what the desktop reports about the hotkey
     // arrives later than the registration.
-    if (event->type() == QEvent::ToolTip)
-        setToolTip(toolTipText());
+    if (event->type() == QEvent::ToolTip) {
+        // A tip made a child of the key would take the window's own style
+        // sheet, which gives every widget in it the background picture: pale
+        // text on a pale ground. Without a parent it is drawn as the
+        // application's tips are; it goes when the pointer leaves the key.
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), toolTipText());
+        return true;
+    }
     return QPushButton::event(event);
 }
 

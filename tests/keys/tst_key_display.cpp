@@ -310,6 +310,15 @@ private Q_SLOTS:
             part.replace(QStringLiteral("@TARGET@"), target);
             QVERIFY2(tip.contains(part), qPrintable(tip + QStringLiteral(" lacks ") + part));
         }
+        // Drawn as the theme draws tips: light text on the slate ground.
+        QWidget *label = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible())
+                label = top;
+        QVERIFY(label);
+        const QImage drawn = label->grab().toImage();
+        QVERIFY2(pixelsNear(label, QColor(0x5E, 0x6B, 0x7A), 16) > drawn.width() * drawn.height() / 2,
+                 "the tip is not on the theme's ground");
     }
 
     // A hotkey another program holds: the ticked boxes in the warning colour,
