@@ -24,6 +24,18 @@
 #include <QtTest>
 #include <memory>
 
+// A desktop portal's answer: registrations are taken without saying whether
+// they work, and the desktop names the trigger it chose.
+class PortalLikeHotkeys : public RecordingHotkeys
+{
+public:
+    bool confirmsRegistrations() const override { return false; }
+    QString reportedTrigger(quint32 nativeKey) const override
+    {
+        return nativeKey == 0x35 ? QStringLiteral("Super+F5") : QString();
+    }
+};
+
 // What a key shows of what it holds, in the real window on a private X
 // display: the target's icon, the whole name or its shortened lines, the tip
 // on hovering, and the mark of a hotkey another program holds. The system's
@@ -319,6 +331,32 @@ private Q_SLOTS:
         const QImage drawn = label->grab().toImage();
         QVERIFY2(pixelsNear(label, QColor(0x5E, 0x6B, 0x7A), 16) > drawn.width() * drawn.height() / 2,
                  "the tip is not on the theme's ground");
+    }
+
+    // Through a desktop portal only what the desktop reports is told: its
+    // trigger, and never a refusal or a promise.
+    void portalHotkeysClaimNoMoreThanKnown()
+    {
+        hotkeys.reset();
+        PortalLikeHotkeys portal;
+        const QString doc = file(QStringLiteral("doc.txt"));
+        setAttr(false, 5, "fullFilePath", doc);
+        setAttr(false, 5, "shortcuts", "Alt|Ctrl");
+        setAttr(false, 6, "fullFilePath", doc);
+        setAttr(false, 6, "shortcuts", "Alt");
+        QSignalSpy notices(UserNotice::instance(), &UserNotice::posted);
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(!keyOf(w, false, 5)->iconView()->icon().isNull());
+        const QString reported = keyOf(w, false, 5)->toolTipText();
+        QVERIFY2(reported.contains(QStringLiteral("Super+F5")), qPrintable(reported));
+        const QString pending = keyOf(w, false, 6)->toolTipText();
+        for (const QString &tip : {reported, pending}) {
+            QVERIFY2(!tip.contains(QStringLiteral("热键已被其他程序占用")), qPrintable(tip));
+            QVERIFY2(!tip.contains(QStringLiteral("在任何程序中按下即可打开")), qPrintable(tip));
+        }
+        QCOMPARE(notices.size(), 0);
     }
 
     // A hotkey another program holds: the ticked boxes in the warning colour,
