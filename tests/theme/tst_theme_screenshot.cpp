@@ -246,7 +246,10 @@ class tst_ThemeScreenshot : public QObject
     {
         QFETCH(QString, screen);
         QFETCH(qreal, scale);
-        const QString key = QString::fromLatin1(QTest::currentDataTag());
+        return session(QString::fromLatin1(QTest::currentDataTag()), screen, scale);
+    }
+    Session *session(const QString &key, const QString &screen, qreal scale)
+    {
         auto &s = sessions[key];
         if (!s) {
             s.reset(new Session(screen, scale));
@@ -288,6 +291,7 @@ private slots:
     void keyMenuIsBlueOnGrey_data() { screens(); }
     void keyMenuIsBlueOnGrey();
     void marginsFollowTheCompositor();
+    void closeButtonIsSharpWhenScaled();
 };
 
 void tst_ThemeScreenshot::initTestCase()
@@ -495,4 +499,34 @@ void tst_ThemeScreenshot::marginsFollowTheCompositor()
 }
 
 QTEST_MAIN(tst_ThemeScreenshot)
+// The close cross of a window scaled by two is drawn from its own picture at
+// twice the pixels: its edges are clearly sharper than those of the single
+// picture blown up to the same size.
+void tst_ThemeScreenshot::closeButtonIsSharpWhenScaled()
+{
+    auto cross = [](Session *s) {
+        // At the top of the captions' column, the only near-black there.
+        const QImage shot = s->settled(s->window);
+        const QRect column(shot.width() - qRound(60 * s->scale), 0, qRound(60 * s->scale), qRound(60 * s->scale));
+        QRect ink;
+        for (int y = column.top(); y <= column.bottom(); ++y)
+            for (int x = column.left(); x <= column.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 110)
+                    ink |= QRect(x, y, 1, 1);
+        const int pad = qRound(3 * s->scale);
+        return ink.isEmpty() ? QImage() : shot.copy(ink.adjusted(-pad, -pad, pad, pad));
+    };
+    Session *single = session(QStringLiteral("1920x1080"), QStringLiteral("1920x1080x24"), 1.0);
+    Session *twice = session(QStringLiteral("2560x1440 scaled 2"), QStringLiteral("2560x1440x24"), 2.0);
+    QVERIFY(single && twice);
+    const QImage one = cross(single);
+    const QImage two = cross(twice);
+    QVERIFY(!one.isNull() && !two.isNull());
+    keep(two, QStringLiteral("close cross scaled 2.png"));
+    const QImage blownUp = one.scaled(two.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double sharp = edgeSharpness(two, ground), blurred = edgeSharpness(blownUp, ground);
+    qInfo("edge sharpness scaled by two: %.3f; the single picture blown up: %.3f", sharp, blurred);
+    QVERIFY2(sharp > blurred * 1.3, qPrintable(QStringLiteral("%1 against %2 blown up").arg(sharp).arg(blurred)));
+}
+
 #include "tst_theme_screenshot.moc"
