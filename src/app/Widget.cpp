@@ -36,6 +36,7 @@
 #include <QStandardPaths>
 #include <QStyleOptionViewItem>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 
@@ -151,6 +152,9 @@ Widget::Widget(QWidget *parent)
     setWindowOpacity(0.96);
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A tray program's window is seldom the active one: its keys explain
+    // themselves on hovering all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     initMainKeyboard();
     initKeypad();
     fitToContent();
@@ -366,8 +370,51 @@ void Widget::closeEvent(QCloseEvent *event)
     hide();
 }
 
+// Once the window is on the screen: the keys' icons, and the one message
+// about hotkeys other programs hold. Neither delays the first picture.
+void Widget::afterFirstPaint()
+{
+    // The picture just drawn may still wait in the connection to the display
+    // server, sent only when the event loop next goes idle: out with it first.
+    QGuiApplication::sync();
+    int withIcon = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            for (PushButton *key : {mainKeys[row][column], keypadKeys[row][column]})
+                if (key && key->showIcons())
+                    ++withIcon;
+    LOG_INFO("key icons shown: %d", withIcon);
+    tellTakenHotkeys();
+}
+
+void Widget::tellTakenHotkeys()
+{
+    QStringList taken;
+    // Key order 1 to 9, main grid first, as the keys registered.
+    for (const bool keypad : {false, true}) {
+        for (int number = 1; number <= 9; ++number) {
+            for (int row = 0; row < 3; ++row) {
+                for (int column = 0; column < 3; ++column) {
+                    const PushButton *key = (keypad ? keypadKeys : mainKeys)[row][column];
+                    if (key && key->keyNumber() == number && key->hotkeyState() == HotkeyState::Refused)
+                        taken << tr("%1：%2").arg(KeyToolTip::keyName(keypad, number), key->hotkeyWords());
+                }
+            }
+        }
+    }
+    if (taken.isEmpty())
+        return;
+    UserNotice::post(KeyToolTip::takenText(),
+                     taken.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                         + tr("这些键的勾选框标为红色：换一个组合，或关闭占用它的程序。"));
+}
+
 void Widget::paintEvent(QPaintEvent *event)
 {
+    if (!painted) {
+        painted = true;
+        QTimer::singleShot(0, this, &Widget::afterFirstPaint);
+    }
     // The margins around the panels and the seam between them are the
     // window's own, translucent surface. Without a compositing manager X
     // shows them black: there they take the theme's opaque ground.

@@ -67,6 +67,8 @@ private:
                            const std::function<void(QxtGlobalShortcut *)> &configure = {});
     void createCloseButton();
     QString helpPageAddress() const;
+    void afterFirstPaint();
+    void tellTakenHotkeys();
 
     Ui::Widget *ui = nullptr;
     PushButton *mainKeys[3][3] = {};
@@ -75,4 +77,5 @@ private:
     bool dragging = false;
     QPoint dragOffset;
     QMenu *trayMenuPtr = nullptr;
+    bool painted = false;
 };

@@ -11,6 +11,12 @@
 
 int main(int argc, char *argv[])
 {
+    // The whole window scales with the screen: layouts, the style sheet's
+    // sizes and the pictures (their "@2x" files) as well as the text, so
+    // nothing grows out of the room it is given. The platform decides how
+    // closely the scale follows the screen's resolution (prepare()).
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     PlatformEnvironment::instance()->prepare();
     QApplication app(argc, argv);
     PlatformEnvironment::instance()->settle();

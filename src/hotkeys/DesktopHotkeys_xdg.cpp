@@ -135,6 +135,11 @@ QString DesktopHotkeys::reportedTrigger(quint32 nativeKey) const
     return current ? current->reportedTrigger(nativeKey) : QString();
 }
 
+bool DesktopHotkeys::confirmsRegistrations() const
+{
+    return current && current->confirmsRegistrations();
+}
+
 NativeHotkeys *NativeHotkeys::createPlatform()
 {
     return new DesktopHotkeys(createX11NativeHotkeys(), HotkeyBackendChoice::Environment::fromProcess(),

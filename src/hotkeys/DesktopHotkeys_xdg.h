@@ -29,6 +29,9 @@ public:
     bool unregisterHotkey(quint32 nativeKey, quint32 nativeFlags) override;
     bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override;
     QString reportedTrigger(quint32 nativeKey) const override;
+    // Not while the portal is being asked: what is registered meanwhile is
+    // only answered later.
+    bool confirmsRegistrations() const override;
 
     // The backend in use; AskPortal until the portal has answered.
     HotkeyBackendChoice::Backend backend() const { return chosen; }

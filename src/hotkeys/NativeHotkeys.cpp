@@ -31,6 +31,11 @@ int NativeHotkeys::registrationIdentifier(quint32 nativeKey, quint32 nativeFlags
     return int((nativeKey << 4) | nativeFlags);
 }
 
+bool NativeHotkeys::confirmsRegistrations() const
+{
+    return true;
+}
+
 QString NativeHotkeys::reportedTrigger(quint32 nativeKey) const
 {
     Q_UNUSED(nativeKey)

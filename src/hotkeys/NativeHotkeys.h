@@ -20,6 +20,12 @@ public:
     virtual bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey,
                            quint32 *nativeFlags) = 0;
 
+    // Whether a yes from registerHotkey() means the combination works: true
+    // where the system answers at once (RegisterHotKey, key grabs), false
+    // where the answer comes later or never (a desktop portal, which says
+    // nothing about combinations other programs hold).
+    virtual bool confirmsRegistrations() const;
+
     // The trigger the system reports for the combination now registered for
     // this key, in its own words; empty where it reports none (a desktop
     // portal reports one, key grabs and Windows do not).

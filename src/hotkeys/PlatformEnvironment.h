@@ -8,7 +8,8 @@ class PlatformEnvironment
 public:
     virtual ~PlatformEnvironment() = default;
 
-    // Before the application object exists: the variables it will read.
+    // Before the application object exists: the variables it will read, and
+    // how the window's scale follows the screen's resolution.
     virtual void prepare() = 0;
     // Right after the application object is created: settles what prepare()
     // chose and takes back what the programs the keys launch must not

@@ -30,6 +30,12 @@ public:
             qputenv(glIntegrationVariable, QByteArrayLiteral("none"));
             glIntegrationChosenHere = true;
         }
+
+        // Without the desktop's Xft.dpi the toolkit takes the resolution from
+        // the screen's size in millimetres (an Xvfb's 100 dpi, a laptop
+        // panel's 157), which nobody chose: the window scales only by whole
+        // factors, from 1.75 on, and the text takes the rest.
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
     }
 
     void settle() override

@@ -45,6 +45,7 @@ public:
     // Presses come over the bus, never as native events.
     bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override;
     QString reportedTrigger(quint32 nativeKey) const override;
+    bool confirmsRegistrations() const override { return false; }
 
     // Requests sent to the portal so far.
     int requestCount() const { return requestsSent; }

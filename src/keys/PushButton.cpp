@@ -3,7 +3,11 @@
 #include "system/Log.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
+#include "hotkeys/NativeHotkeys.h"
+#include "keys/KeyIconView.h"
+#include "keys/KeyNameLabel.h"
 #include "keys/Launcher.h"
+#include "keys/TargetIcons.h"
 #include "keys/TargetText.h"
 
 #include <QApplication>
@@ -19,6 +23,8 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -59,7 +65,7 @@ PushButton::PushButton(bool isKeypad, int number, const ConfigStore::KeyBinding 
     : QPushButton(parent)
 {
     globalShortcut = new QxtGlobalShortcut(this);
-    aliasLabel = new QLabel;
+    aliasLabel = new KeyNameLabel;
     this->number = number;
     this->isKeypad = isKeypad;
     modifiers = 0;
@@ -126,11 +132,22 @@ void PushButton::buildKeyLayout()
     row->addWidget(ctrlCheck);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
+    // The name, with the target's icon before it once icons are shown. A
+    // bound key keeps the icon's room from the start, so the name does not
+    // move when the icon arrives.
+    iconBox = new KeyIconView;
+    iconBox->setVisible(!fullFilePath.isEmpty());
+    auto *name = new QHBoxLayout;
+    name->setContentsMargins(0, 0, 0, 0);
+    name->setSpacing(3);
+    name->addWidget(iconBox, 0, Qt::AlignVCenter);
+    name->addWidget(aliasLabel, 1);
+
     auto *column = new QVBoxLayout;
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(0);
     column->addLayout(row);
-    column->addWidget(aliasLabel);
+    column->addLayout(name);
     setLayout(column);
 
     altCheck->setChecked(modifiers & AltModifier);
@@ -165,6 +182,7 @@ void PushButton::setTarget(const QString &target)
     }
     fullFilePath = target;
     aliasLabel->setText(labelText());
+    refreshIcon();
     updateShortcutScript();
     ConfigStore &store = ConfigStore::configuration();
     store.setKeyTarget(isKeypad, number, target);
@@ -180,6 +198,7 @@ void PushButton::clearBinding()
     fullFilePath.clear();
     alias.clear();
     aliasLabel->setText(QString());
+    refreshIcon();
 }
 
 void PushButton::paste()
@@ -344,6 +363,7 @@ void PushButton::releaseHotkey()
     ctrlCheck->setChecked(false);
     // The empty sequence registers nothing and gives back what the key held.
     globalShortcut->setShortcut(QKeySequence());
+    setHotkeyAnswer(HotkeyState::None);
 }
 
 void PushButton::bindGlobalShortcut()
@@ -367,13 +387,90 @@ void PushButton::updateShortcutScript()
         return;
     const QString text = hotkeyText(modifiers, number);
     const QKeySequence sequence(text, QKeySequence::NativeText);
+    bool ok = false;
     if (!isKeypad) {
-        const bool ok = globalShortcut->setShortcut(sequence);
+        ok = globalShortcut->setShortcut(sequence);
         LOG_INFO("main -- %s -- %d", qUtf8Printable(text), ok ? 1 : 0);
     } else {
-        const bool ok = globalShortcut->setShortcut(sequence, VirtualKey::keypadKey(number));
+        ok = globalShortcut->setShortcut(sequence, VirtualKey::keypadKey(number));
         LOG_INFO("keypad -- %s -- %d", qUtf8Printable(text), ok ? 1 : 0);
     }
+    if (!isKeypad && modifiers == 0)
+        // The empty sequence asks for nothing: nothing was refused either.
+        setHotkeyAnswer(HotkeyState::None);
+    else if (!ok)
+        setHotkeyAnswer(HotkeyState::Refused);
+    else
+        setHotkeyAnswer(NativeHotkeys::instance()->confirmsRegistrations() ? HotkeyState::Registered
+                                                                           : HotkeyState::Unconfirmed);
+}
+
+void PushButton::setHotkeyAnswer(HotkeyState state)
+{
+    const bool wasTaken = hotkeyAnswer == HotkeyState::Refused;
+    hotkeyAnswer = state;
+    const bool taken = state == HotkeyState::Refused;
+    if (taken == wasTaken)
+        return;
+    // The style sheet draws the ticked boxes of a taken hotkey in the
+    // warning colour; a changed property takes a new polish.
+    for (QCheckBox *box : {altCheck, ctrlCheck}) {
+        box->setProperty("hotkeyTaken", taken);
+        box->style()->unpolish(box);
+        box->style()->polish(box);
+        box->update();
+    }
+}
+
+QString PushButton::hotkeyWords() const
+{
+    return KeyToolTip::hotkeyInWords(isKeypad, number, modifiers);
+}
+
+QString PushButton::toolTipText() const
+{
+    KeyToolTip::Facts facts;
+    facts.keypad = isKeypad;
+    facts.number = number;
+    facts.modifiers = modifiers;
+    facts.target = fullFilePath;
+    facts.missingTarget = unavailableTarget;
+    facts.state = hotkeyAnswer;
+    if (hotkeyAnswer == HotkeyState::Unconfirmed)
+        facts.reportedTrigger = NativeHotkeys::instance()->reportedTrigger(
+            isKeypad ? VirtualKey::keypadKey(number) : VirtualKey::Digit0 + quint32(number));
+    return KeyToolTip::text(facts);
+}
+
+bool PushButton::event(QEvent *event)
+{
+    // Written when asked for: what the desktop reports about the hotkey
+    // arrives later than the registration.
+    if (event->type() == QEvent::ToolTip) {
+        // A tip made a child of the key would take the window's own style
+        // sheet, which gives every widget in it the background picture: pale
+        // text on a pale ground. Without a parent it is drawn as the
+        // application's tips are; it goes when the pointer leaves the key.
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), toolTipText());
+        return true;
+    }
+    return QPushButton::event(event);
+}
+
+bool PushButton::showIcons()
+{
+    iconsShown = true;
+    refreshIcon();
+    return !iconBox->icon().isNull();
+}
+
+void PushButton::refreshIcon()
+{
+    if (!iconBox)
+        return;
+    iconBox->setVisible(!fullFilePath.isEmpty());
+    if (iconsShown)
+        iconBox->setIcon(TargetIcons::instance()->iconFor(fullFilePath));
 }
 
 void PushButton::runScript(const QString &target)

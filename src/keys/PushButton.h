@@ -1,11 +1,13 @@
 #pragma once
 
+#include "keys/KeyToolTip.h"
 #include "store/ConfigStore.h"
 
 #include <QPoint>
 #include <QPushButton>
 #include <QString>
 
+class KeyIconView;
 class QCheckBox;
 class QDrag;
 class QLabel;
@@ -53,11 +55,27 @@ public:
     QxtGlobalShortcut *hotkey() const { return globalShortcut; }
     QCheckBox *altBox() const { return altCheck; }
     QCheckBox *ctrlBox() const { return ctrlCheck; }
+    KeyIconView *iconView() const { return iconBox; }
+
+    // What the system answered to the key's last registration.
+    HotkeyState hotkeyState() const { return hotkeyAnswer; }
+    // The key's hotkey as the user reads it ("Ctrl+Alt+5"); empty for none.
+    QString hotkeyWords() const;
+    // What hovering the key shows: the target, the hotkey and its state, or
+    // how to bind an unbound key.
+    QString toolTipText() const;
+
+    // Shows the target's icon from now on, this one and every later one.
+    // The window asks for it once it has been drawn: looking icons up is
+    // kept off the way to the first picture. True when the key got one (an
+    // unbound key has none).
+    bool showIcons();
 
 public Q_SLOTS:
     void renameSolt();
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -76,6 +94,8 @@ private:
     void onHotkeyActivated();
     QString labelText() const;
     void releaseDrag();
+    void setHotkeyAnswer(HotkeyState state);
+    void refreshIcon();
 
     QxtGlobalShortcut *globalShortcut = nullptr;
     QLabel *aliasLabel = nullptr;
@@ -89,6 +109,9 @@ private:
     QDrag *activeDrag = nullptr;
     QCheckBox *altCheck = nullptr;
     QCheckBox *ctrlCheck = nullptr;
+    KeyIconView *iconBox = nullptr;
+    bool iconsShown = false;
+    HotkeyState hotkeyAnswer = HotkeyState::None;
     // A stored target that was missing at start-up and its stored alias: the
     // binding stays in the file for a drive that comes back, but a new
     // target takes the alias away with it.

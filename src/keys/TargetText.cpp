@@ -8,13 +8,13 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace {
-
 bool isWebAddress(const QString &text)
 {
     static const QRegularExpression web(QStringLiteral("^https?://"));
     return web.match(text).hasMatch();
 }
+
+namespace {
 
 // "invoice.pdf.desktop": a part between the first and the last dot that is a
 // known file type's extension would be hidden by the base name "invoice".

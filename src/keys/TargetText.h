@@ -8,6 +8,9 @@
 // begins with http:// or https://.
 bool isValidTarget(const QString &text);
 
+// A text that begins with http:// or https:// (in lower case).
+bool isWebAddress(const QString &text);
+
 // What a key shows for its target: the name a launcher file gives itself,
 // else the base name of an existing file or folder (the whole file name when
 // the base name would hide a second extension, as in "invoice.pdf.desktop"),

@@ -196,14 +196,14 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());
         press(0x30);
         QVERIFY(!w.isVisible());
-        w.setGeometry(QRect(333, 222, 640, 480));
+        w.setGeometry(QRect(333, 222, 640, 520));
         press(0x51); // quit while hidden still stores the geometry
         QCOMPARE(exits, QList<int>{0});
         QVERIFY(!WindowParts::tray(&w)->isVisible());
         QCOMPARE(attr({"Window", "System"}, "x"), QStringLiteral("333"));
         QCOMPARE(attr({"Window", "System"}, "y"), QStringLiteral("222"));
         QCOMPARE(attr({"Window", "System"}, "width"), QStringLiteral("640"));
-        QCOMPARE(attr({"Window", "System"}, "height"), QStringLiteral("480"));
+        QCOMPARE(attr({"Window", "System"}, "height"), QStringLiteral("520"));
     }
 
     void closeHidesAndStores()

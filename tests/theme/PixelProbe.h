@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QPainter>
 #include <QVector>
+#include <algorithm>
 #include <cstdlib>
 
 // Small helpers for judging rendered pixels.
@@ -100,6 +102,44 @@ template <typename Pred>
 QVector<QPair<int, int>> inkedColumnRuns(const QImage &image, const QRect &area, Pred pred, int minGap = 1)
 {
     return inkedRuns(image, area, pred, minGap, true);
+}
+
+// How sharp a picture's edges are, whatever its size and colours: the mean
+// of the steepest 2 % of the steps between neighbouring pixels, as a share of
+// the picture's range of grey (its 2nd to its 98th percentile). A picture
+// blown up from fewer pixels spreads each step over several: it scores
+// lower. Transparent pictures are judged on the given ground.
+inline double edgeSharpness(const QImage &image, const QColor &ground = QColor(0xD7, 0xDB, 0xE4))
+{
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(ground);
+    {
+        QPainter painter(&flat);
+        QImage unscaled = image;
+        unscaled.setDevicePixelRatio(1);
+        painter.drawImage(0, 0, unscaled);
+    }
+    QVector<int> greys, steps;
+    for (int y = 0; y < flat.height(); ++y) {
+        for (int x = 0; x < flat.width(); ++x) {
+            const int v = qGray(flat.pixel(x, y));
+            greys << v;
+            if (x + 1 < flat.width())
+                steps << std::abs(v - qGray(flat.pixel(x + 1, y)));
+            if (y + 1 < flat.height())
+                steps << std::abs(v - qGray(flat.pixel(x, y + 1)));
+        }
+    }
+    if (greys.size() < 4 || steps.isEmpty())
+        return 0;
+    std::sort(greys.begin(), greys.end());
+    std::sort(steps.begin(), steps.end(), std::greater<int>());
+    const int range = greys[greys.size() * 98 / 100] - greys[greys.size() * 2 / 100];
+    const int steepest = qMax(1, steps.size() / 50);
+    double sum = 0;
+    for (int i = 0; i < steepest; ++i)
+        sum += steps[i];
+    return range > 0 ? sum / steepest / range : 0;
 }
 
 } // namespace PixelProbe

@@ -197,6 +197,10 @@ void tst_Theme::resourceStorage_data()
     QTest::newRow("bottom") << ":/image/add_bottom.png" << false;
     QTest::newRow("left") << ":/image/add_left.png" << false;
     QTest::newRow("right") << ":/image/add_right.png" << false;
+    QTest::newRow("taken") << ":/image/checkbox_taken.png" << false;
+    QTest::newRow("web") << ":/image/web.png" << false;
+    QTest::newRow("checked @2x") << ":/image/checkbox_checked@2x.png" << false;
+    QTest::newRow("background @2x") << ":/image/bkg@2x.jpg" << false;
 }
 
 void tst_Theme::resourceStorage()
@@ -223,6 +227,19 @@ void tst_Theme::images_data()
     QTest::newRow("bottom") << ":/image/add_bottom.png" << QSize(20, 20) << true;
     QTest::newRow("left") << ":/image/add_left.png" << QSize(20, 20) << true;
     QTest::newRow("right") << ":/image/add_right.png" << QSize(20, 20) << true;
+    QTest::newRow("taken") << ":/image/checkbox_taken.png" << QSize(20, 20) << true;
+    QTest::newRow("web") << ":/image/web.png" << QSize(24, 24) << true;
+    // What screens scaled by more than one show: twice the pixels.
+    QTest::newRow("background @2x") << ":/image/bkg@2x.jpg" << QSize(1580, 980) << false;
+    QTest::newRow("close @2x") << ":/image/close-hover@2x.png" << QSize(78, 78) << true;
+    QTest::newRow("unchecked @2x") << ":/image/checkbox_unchecked@2x.png" << QSize(40, 40) << true;
+    QTest::newRow("checked @2x") << ":/image/checkbox_checked@2x.png" << QSize(40, 40) << true;
+    QTest::newRow("taken @2x") << ":/image/checkbox_taken@2x.png" << QSize(40, 40) << true;
+    QTest::newRow("top @2x") << ":/image/add_top@2x.png" << QSize(40, 40) << true;
+    QTest::newRow("bottom @2x") << ":/image/add_bottom@2x.png" << QSize(40, 40) << true;
+    QTest::newRow("left @2x") << ":/image/add_left@2x.png" << QSize(40, 40) << true;
+    QTest::newRow("right @2x") << ":/image/add_right@2x.png" << QSize(40, 40) << true;
+    QTest::newRow("web @2x") << ":/image/web@2x.png" << QSize(48, 48) << true;
 }
 
 void tst_Theme::images()
@@ -496,20 +513,32 @@ void tst_Theme::pushButtonHover()
 void tst_Theme::checkBoxIndicators_data()
 {
     QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("imagePath");
-    QTest::newRow("unchecked") << false << ":/image/checkbox_unchecked.png";
-    QTest::newRow("checked") << true << ":/image/checkbox_checked.png";
+    QTest::addColumn<QColor>("textColour");
+    const QColor text(0x3D, 0x3E, 0x42);
+    const QColor warning(0xB7, 0x1C, 0x1C);
+    QTest::newRow("unchecked") << false << false << ":/image/checkbox_unchecked.png" << text;
+    QTest::newRow("checked") << true << false << ":/image/checkbox_checked.png" << text;
+    // A key's box whose hotkey another program holds: only a ticked one
+    // takes the warning colour.
+    QTest::newRow("taken, ticked") << true << true << ":/image/checkbox_taken.png" << warning;
+    QTest::newRow("taken, not ticked") << false << true << ":/image/checkbox_unchecked.png" << text;
 }
 
 void tst_Theme::checkBoxIndicators()
 {
     QFETCH(bool, checked);
+    QFETCH(bool, taken);
     QFETCH(QString, imagePath);
+    QFETCH(QColor, textColour);
 
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *box = new ProbeCheckBox(QStringLiteral("Alt"), &window);
     box->setChecked(checked);
+    if (taken)
+        box->setProperty("hotkeyTaken", true);
     layout->addWidget(box);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -531,9 +560,9 @@ void tst_Theme::checkBoxIndicators()
             worst = qMax(worst, distance(img.pixel(indicator.topLeft() + QPoint(x, y)), expected.pixel(x, y)));
     QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
 
-    // The text beside it is near-black.
+    // The text beside it: near-black, or the warning colour.
     const QRect textArea(indicator.right() + 1, 0, img.width() - indicator.right() - 1, img.height());
-    QVERIFY(count(img, textArea, [](QRgb c) { return near(c, QColor(0x3D, 0x3E, 0x42), 20); }) > 3);
+    QVERIFY(count(img, textArea, [&](QRgb c) { return near(c, textColour, 20); }) > 3);
     QCOMPARE(count(img, textArea, isBlueInk), 0);
 }
 

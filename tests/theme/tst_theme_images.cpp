@@ -15,6 +15,8 @@ private slots:
     void committedMatchesDrawing_data();
     void committedMatchesDrawing();
     void backgroundIsDeterministic();
+    void doubleScaleIsTheSameDrawing_data();
+    void doubleScaleIsTheSameDrawing();
     void iconWrapsPng();
 };
 
@@ -35,14 +37,24 @@ void tst_ThemeImages::committedMatchesDrawing_data()
     // paths, so a drawing made on one CPU differs from the committed one by a
     // few levels on another: close, not equal. The JPEG is lossy as well.
     const int antialiasing = 4;
-    QTest::newRow("bkg.jpg") << sourceFile("image/bkg.jpg") << ImageArt::background() << 12;
-    QTest::newRow("close-hover") << sourceFile("image/close-hover.png") << ImageArt::closeCross() << antialiasing;
-    QTest::newRow("unchecked") << sourceFile("image/checkbox_unchecked.png") << ImageArt::checkBox(false) << antialiasing;
-    QTest::newRow("checked") << sourceFile("image/checkbox_checked.png") << ImageArt::checkBox(true) << antialiasing;
-    QTest::newRow("add_top") << sourceFile("image/add_top.png") << ImageArt::arrow(Direction::Up) << antialiasing;
-    QTest::newRow("add_bottom") << sourceFile("image/add_bottom.png") << ImageArt::arrow(Direction::Down) << antialiasing;
-    QTest::newRow("add_left") << sourceFile("image/add_left.png") << ImageArt::arrow(Direction::Left) << antialiasing;
-    QTest::newRow("add_right") << sourceFile("image/add_right.png") << ImageArt::arrow(Direction::Right) << antialiasing;
+    for (const int scale : ImageArt::scales) {
+        // The window's pictures at each scale: "name.png", "name@2x.png".
+        const QString at = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        auto row = [&](const char *name, const char *extension, const QImage &drawn, int tolerance) {
+            const QString file = QStringLiteral("image/%1%2.%3").arg(QLatin1String(name), at, QLatin1String(extension));
+            QTest::newRow(qPrintable(file)) << sourceFile(qPrintable(file)) << drawn << tolerance;
+        };
+        row("bkg", "jpg", ImageArt::background(ImageArt::backgroundSeed, scale), 12);
+        row("close-hover", "png", ImageArt::closeCross(scale), antialiasing);
+        row("checkbox_unchecked", "png", ImageArt::checkBox(false, scale), antialiasing);
+        row("checkbox_checked", "png", ImageArt::checkBox(true, scale), antialiasing);
+        row("checkbox_taken", "png", ImageArt::checkBoxTaken(scale), antialiasing);
+        row("add_top", "png", ImageArt::arrow(Direction::Up, scale), antialiasing);
+        row("add_bottom", "png", ImageArt::arrow(Direction::Down, scale), antialiasing);
+        row("add_left", "png", ImageArt::arrow(Direction::Left, scale), antialiasing);
+        row("add_right", "png", ImageArt::arrow(Direction::Right, scale), antialiasing);
+        row("web", "png", ImageArt::webGlobe(scale), antialiasing);
+    }
     QTest::newRow("linux icon") << sourceFile("linux/pellora.png") << ImageArt::appIcon() << antialiasing;
     QTest::newRow("windows icon") << sourceFile("pellora.ico") << ImageArt::appIcon() << antialiasing;
 }
@@ -75,6 +87,41 @@ void tst_ThemeImages::backgroundIsDeterministic()
 {
     QCOMPARE(ImageArt::background(7), ImageArt::background(7));
     QVERIFY(ImageArt::background(7) != ImageArt::background(8));
+}
+
+void tst_ThemeImages::doubleScaleIsTheSameDrawing_data()
+{
+    using ImageArt::Direction;
+    QTest::addColumn<QImage>("single");
+    QTest::addColumn<QImage>("twice");
+    QTest::newRow("bkg") << ImageArt::background() << ImageArt::background(ImageArt::backgroundSeed, 2);
+    QTest::newRow("close-hover") << ImageArt::closeCross() << ImageArt::closeCross(2);
+    QTest::newRow("checkbox_checked") << ImageArt::checkBox(true) << ImageArt::checkBox(true, 2);
+    QTest::newRow("checkbox_taken") << ImageArt::checkBoxTaken() << ImageArt::checkBoxTaken(2);
+    QTest::newRow("add_left") << ImageArt::arrow(Direction::Left) << ImageArt::arrow(Direction::Left, 2);
+    QTest::newRow("web") << ImageArt::webGlobe() << ImageArt::webGlobe(2);
+}
+
+// The @2x picture is the same drawing with twice the pixels, not a blown-up
+// copy: shrunk back it matches the single one, and its edges are sharper
+// than the single one blown up.
+void tst_ThemeImages::doubleScaleIsTheSameDrawing()
+{
+    QFETCH(QImage, single);
+    QFETCH(QImage, twice);
+    QCOMPARE(twice.size(), single.size() * 2);
+    const QImage shrunk = twice.scaled(single.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32);
+    const QImage one = single.convertToFormat(QImage::Format_ARGB32);
+    qint64 total = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            total += qMax(distance(one.pixel(x, y), shrunk.pixel(x, y)), std::abs(qAlpha(one.pixel(x, y)) - qAlpha(shrunk.pixel(x, y))));
+    QVERIFY2(total <= qint64(one.width()) * one.height() * 12, qPrintable(QString::number(double(total) / (one.width() * one.height()))));
+
+    const QImage blownUp = single.scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(edgeSharpness(twice) > edgeSharpness(blownUp) * 1.2,
+             qPrintable(QStringLiteral("%1 against %2 blown up").arg(edgeSharpness(twice)).arg(edgeSharpness(blownUp))));
 }
 
 void tst_ThemeImages::iconWrapsPng()

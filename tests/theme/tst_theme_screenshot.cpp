@@ -1,6 +1,6 @@
 // The real program on X displays of its own, photographed as a user sees it:
 // on a small, a common laptop and a large screen, and scaled by one and a
-// half. Whatever the screen, the keys show "Alt" and "Ctrl" whole, the
+// half and by two. Whatever the screen, the keys show "Alt" and "Ctrl" whole, the
 // captions and the window's background picture are drawn, a key's menu is
 // blue on grey, and the window's translucent margins are never black.
 // The pictures are kept in the build folder (screenshots/).
@@ -246,7 +246,10 @@ class tst_ThemeScreenshot : public QObject
     {
         QFETCH(QString, screen);
         QFETCH(qreal, scale);
-        const QString key = QString::fromLatin1(QTest::currentDataTag());
+        return session(QString::fromLatin1(QTest::currentDataTag()), screen, scale);
+    }
+    Session *session(const QString &key, const QString &screen, qreal scale)
+    {
         auto &s = sessions[key];
         if (!s) {
             s.reset(new Session(screen, scale));
@@ -271,6 +274,7 @@ class tst_ThemeScreenshot : public QObject
         QTest::newRow("1366x768") << "1366x768x24" << 1.0;
         QTest::newRow("1920x1080") << "1920x1080x24" << 1.0;
         QTest::newRow("1920x1080 scaled 1.5") << "1920x1080x24" << 1.5;
+        QTest::newRow("2560x1440 scaled 2") << "2560x1440x24" << 2.0;
     }
 
 private slots:
@@ -287,6 +291,7 @@ private slots:
     void keyMenuIsBlueOnGrey_data() { screens(); }
     void keyMenuIsBlueOnGrey();
     void marginsFollowTheCompositor();
+    void closeButtonIsSharpWhenScaled();
 };
 
 void tst_ThemeScreenshot::initTestCase()
@@ -494,4 +499,34 @@ void tst_ThemeScreenshot::marginsFollowTheCompositor()
 }
 
 QTEST_MAIN(tst_ThemeScreenshot)
+// The close cross of a window scaled by two is drawn from its own picture at
+// twice the pixels: its edges are clearly sharper than those of the single
+// picture blown up to the same size.
+void tst_ThemeScreenshot::closeButtonIsSharpWhenScaled()
+{
+    auto cross = [](Session *s) {
+        // At the top of the captions' column, the only near-black there.
+        const QImage shot = s->settled(s->window);
+        const QRect column(shot.width() - qRound(60 * s->scale), 0, qRound(60 * s->scale), qRound(60 * s->scale));
+        QRect ink;
+        for (int y = column.top(); y <= column.bottom(); ++y)
+            for (int x = column.left(); x <= column.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 110)
+                    ink |= QRect(x, y, 1, 1);
+        const int pad = qRound(3 * s->scale);
+        return ink.isEmpty() ? QImage() : shot.copy(ink.adjusted(-pad, -pad, pad, pad));
+    };
+    Session *single = session(QStringLiteral("1920x1080"), QStringLiteral("1920x1080x24"), 1.0);
+    Session *twice = session(QStringLiteral("2560x1440 scaled 2"), QStringLiteral("2560x1440x24"), 2.0);
+    QVERIFY(single && twice);
+    const QImage one = cross(single);
+    const QImage two = cross(twice);
+    QVERIFY(!one.isNull() && !two.isNull());
+    keep(two, QStringLiteral("close cross scaled 2.png"));
+    const QImage blownUp = one.scaled(two.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double sharp = edgeSharpness(two, ground), blurred = edgeSharpness(blownUp, ground);
+    qInfo("edge sharpness scaled by two: %.3f; the single picture blown up: %.3f", sharp, blurred);
+    QVERIFY2(sharp > blurred * 1.3, qPrintable(QStringLiteral("%1 against %2 blown up").arg(sharp).arg(blurred)));
+}
+
 #include "tst_theme_screenshot.moc"

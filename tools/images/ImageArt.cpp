@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QVector>
+#include <QRadialGradient>
 #include <QtEndian>
+#include <cmath>
 
 namespace ImageArt {
 
@@ -33,11 +35,19 @@ private:
     quint32 state;
 };
 
-QImage transparentImage(int width, int height)
+QImage transparentImage(int width, int height, int scale)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
+}
+
+// A painter that draws in the picture's own units at any scale.
+void begin(QPainter &p, QImage &image, int scale)
+{
+    p.begin(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
 }
 
 QImage finished(const QImage &image)
@@ -57,9 +67,26 @@ QLinearGradient vertical(double top, double bottom, const QColor &from, const QC
     return g;
 }
 
+// A ticked box: its border, its fill from top to bottom, a light tick.
+void tickedBox(QPainter &p, const QColor &border, const QColor &top, const QColor &bottom)
+{
+    const QRectF box(2.5, 2.5, 15, 15);
+    p.setPen(QPen(border, 1.0));
+    p.setBrush(vertical(box.top(), box.bottom(), top, bottom));
+    p.drawRoundedRect(box, 3, 3);
+    p.setPen(QPen(QColor(0xE7, 0xEC, 0xF0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(5.8, 10.2), QPointF(8.8, 13.2), QPointF(14.2, 6.8)}));
+}
+
 } // namespace
 
-QImage background(quint32 seed)
+QColor warningColour()
+{
+    return QColor(0xB7, 0x1C, 0x1C);
+}
+
+QImage background(quint32 seed, int scale)
 {
     const int width = 790, height = 490;
     const int columns = 12, rows = 8;
@@ -82,10 +109,10 @@ QImage background(quint32 seed)
         }
     }
 
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width * scale, height * scale, QImage::Format_RGB32);
     image.fill(QColor(0xDD, 0xE0, 0xE7));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter p;
+    begin(p, image, scale);
 
     auto shade = [&](const QPolygonF &triangle) {
         const QPointF centre = (triangle[0] + triangle[1] + triangle[2]) / 3.0;
@@ -119,11 +146,11 @@ QImage background(quint32 seed)
     return image;
 }
 
-QImage closeCross()
+QImage closeCross(int scale)
 {
-    QImage image = transparentImage(39, 39);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QImage image = transparentImage(39, 39, scale);
+    QPainter p;
+    begin(p, image, scale);
     p.setPen(QPen(QColor(0x3D, 0x3E, 0x42), 1.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(11.5, 11.5), QPointF(27.5, 27.5));
     p.drawLine(QPointF(27.5, 11.5), QPointF(11.5, 27.5));
@@ -131,19 +158,14 @@ QImage closeCross()
     return finished(image);
 }
 
-QImage checkBox(bool checked)
+QImage checkBox(bool checked, int scale)
 {
-    QImage image = transparentImage(20, 20);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QImage image = transparentImage(20, 20, scale);
+    QPainter p;
+    begin(p, image, scale);
     const QRectF box(2.5, 2.5, 15, 15);
     if (checked) {
-        p.setPen(QPen(QColor(0x56, 0x63, 0x73), 1.0));
-        p.setBrush(vertical(box.top(), box.bottom(), QColor(0x66, 0x74, 0x81), QColor(0x56, 0x63, 0x73)));
-        p.drawRoundedRect(box, 3, 3);
-        p.setPen(QPen(QColor(0xE7, 0xEC, 0xF0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF({QPointF(5.8, 10.2), QPointF(8.8, 13.2), QPointF(14.2, 6.8)}));
+        tickedBox(p, QColor(0x56, 0x63, 0x73), QColor(0x66, 0x74, 0x81), QColor(0x56, 0x63, 0x73));
     } else {
         p.setPen(QPen(QColor(0x73, 0x83, 0x93), 1.0));
         p.setBrush(QColor(0xF7, 0xF8, 0xFA));
@@ -153,11 +175,21 @@ QImage checkBox(bool checked)
     return finished(image);
 }
 
-QImage arrow(Direction direction)
+QImage checkBoxTaken(int scale)
 {
-    QImage image = transparentImage(20, 20);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QImage image = transparentImage(20, 20, scale);
+    QPainter p;
+    begin(p, image, scale);
+    tickedBox(p, warningColour().darker(125), QColor(0xD3, 0x2F, 0x2F), warningColour());
+    p.end();
+    return finished(image);
+}
+
+QImage arrow(Direction direction, int scale)
+{
+    QImage image = transparentImage(20, 20, scale);
+    QPainter p;
+    begin(p, image, scale);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x80, 0x8A, 0x96));
     // Drawn pointing up, then turned about the centre.
@@ -180,9 +212,41 @@ QImage arrow(Direction direction)
     return finished(image);
 }
 
+QImage webGlobe(int scale)
+{
+    QImage image = transparentImage(24, 24, scale);
+    QPainter p;
+    begin(p, image, scale);
+    const QPointF centre(12, 12);
+    const double r = 9.5;
+    const QColor ink(0x1F, 0x5F, 0xBF);
+    // The sea, lighter at the top left.
+    QRadialGradient sea(QPointF(9, 8), 13);
+    sea.setColorAt(0, QColor(0xD6, 0xE8, 0xFF));
+    sea.setColorAt(1, QColor(0x8D, 0xBB, 0xF5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(sea);
+    p.drawEllipse(centre, r, r);
+    // Meridians and parallels, in the outline's blue.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ink, 1.0));
+    p.drawEllipse(centre, r * 0.42, r);
+    p.drawLine(QPointF(centre.x(), centre.y() - r), QPointF(centre.x(), centre.y() + r));
+    p.drawLine(QPointF(centre.x() - r, centre.y()), QPointF(centre.x() + r, centre.y()));
+    for (const double dy : {-0.55, 0.55}) {
+        const double y = centre.y() + dy * r;
+        const double half = r * std::sqrt(1.0 - dy * dy);
+        p.drawLine(QPointF(centre.x() - half, y), QPointF(centre.x() + half, y));
+    }
+    p.setPen(QPen(ink, 1.4));
+    p.drawEllipse(centre, r, r);
+    p.end();
+    return finished(image);
+}
+
 QImage appIcon()
 {
-    QImage image = transparentImage(64, 64);
+    QImage image = transparentImage(64, 64, 1);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 

@@ -55,14 +55,24 @@ int main(int argc, char *argv[])
     using ImageArt::Direction;
     const QByteArray iconPng = ImageArt::pngBytes(ImageArt::appIcon());
     bool ok = true;
-    ok &= writeJpeg(dir.filePath("image/bkg.jpg"), ImageArt::background());
-    ok &= writeFile(dir.filePath("image/close-hover.png"), ImageArt::pngBytes(ImageArt::closeCross()));
-    ok &= writeFile(dir.filePath("image/checkbox_unchecked.png"), ImageArt::pngBytes(ImageArt::checkBox(false)));
-    ok &= writeFile(dir.filePath("image/checkbox_checked.png"), ImageArt::pngBytes(ImageArt::checkBox(true)));
-    ok &= writeFile(dir.filePath("image/add_top.png"), ImageArt::pngBytes(ImageArt::arrow(Direction::Up)));
-    ok &= writeFile(dir.filePath("image/add_bottom.png"), ImageArt::pngBytes(ImageArt::arrow(Direction::Down)));
-    ok &= writeFile(dir.filePath("image/add_left.png"), ImageArt::pngBytes(ImageArt::arrow(Direction::Left)));
-    ok &= writeFile(dir.filePath("image/add_right.png"), ImageArt::pngBytes(ImageArt::arrow(Direction::Right)));
+    for (const int scale : ImageArt::scales) {
+        // "name.png" at scale 1, "name@2x.png" at scale 2.
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        auto png = [&](const char *name, const QImage &image) {
+            return writeFile(dir.filePath(QStringLiteral("image/%1%2.png").arg(QLatin1String(name), suffix)),
+                             ImageArt::pngBytes(image));
+        };
+        ok &= writeJpeg(dir.filePath(QStringLiteral("image/bkg%1.jpg").arg(suffix)), ImageArt::background(ImageArt::backgroundSeed, scale));
+        ok &= png("close-hover", ImageArt::closeCross(scale));
+        ok &= png("checkbox_unchecked", ImageArt::checkBox(false, scale));
+        ok &= png("checkbox_checked", ImageArt::checkBox(true, scale));
+        ok &= png("checkbox_taken", ImageArt::checkBoxTaken(scale));
+        ok &= png("add_top", ImageArt::arrow(Direction::Up, scale));
+        ok &= png("add_bottom", ImageArt::arrow(Direction::Down, scale));
+        ok &= png("add_left", ImageArt::arrow(Direction::Left, scale));
+        ok &= png("add_right", ImageArt::arrow(Direction::Right, scale));
+        ok &= png("web", ImageArt::webGlobe(scale));
+    }
     ok &= writeFile(dir.filePath("pellora.ico"), ImageArt::icoFromPng(iconPng, 64, 64));
     ok &= writeFile(dir.filePath("linux/pellora.png"), iconPng);
     return ok ? 0 : 1;

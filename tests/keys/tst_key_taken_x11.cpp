@@ -1,0 +1,224 @@
+// The real program on a private X display with a tray host, while another X
+// client already holds Ctrl+Alt+5: main key 5 shows its ticked boxes in the
+// warning colour and the tray shows one message naming it; once the other
+// client has let go and the box is ticked again, the mark is gone and the
+// hotkey launches the key's target.
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+void xdo(const QStringList &args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), args);
+}
+
+bool selectionOwned(const QByteArray &name)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(c)) {
+        if (xcb_intern_atom_reply_t *atom =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr)) {
+            if (xcb_get_selection_owner_reply_t *owner =
+                    xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr)) {
+                owned = owner->owner != XCB_NONE;
+                std::free(owner);
+            }
+            std::free(atom);
+        }
+    }
+    xcb_disconnect(c);
+    return owned;
+}
+
+QRect geometryOf(const QString &id)
+{
+    QMap<QString, int> g;
+    for (const QString &line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}).split('\n'))
+        g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+    return QRect(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
+}
+
+QStringList visibleWindowsOf(qint64 pid)
+{
+    return run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", ".*"})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QImage photograph(const QRect &area)
+{
+    QProcess p;
+    p.start(QStringLiteral("import"), {"-window", "root", "-crop",
+                                       QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                                       "+repage", "png:-"});
+    p.waitForFinished(20000);
+    return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+// The warning colour of a taken hotkey's boxes.
+bool isWarning(QRgb c)
+{
+    return qAbs(qRed(c) - 0xB7) <= 24 && qAbs(qGreen(c) - 0x1C) <= 24 && qAbs(qBlue(c) - 0x1C) <= 24;
+}
+
+// The pixels of the warning colour in a picture, and the box around them.
+QRect warningArea(const QImage &image, int *count)
+{
+    QRect area;
+    *count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isWarning(image.pixel(x, y))) {
+                ++*count;
+                area |= QRect(x, y, 1, 1);
+            }
+    return area;
+}
+
+int markerLines(const QString &marker)
+{
+    QFile f(marker);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().count('\n');
+}
+
+} // namespace
+
+class TestKeyTakenX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void takenHotkeyIsShownAndComesBack()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        const QString tool = dir.filePath(QStringLiteral("tool.sh"));
+        {
+            QFile f(tool);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho launched >> '" + QFile::encodeName(marker) + "'\n");
+        }
+        QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner);
+
+        // A tray host, as a desktop has.
+        QProcess tray;
+        tray.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                                              "200", "--height", "32", "--SetDockType", "true"});
+        QVERIFY(tray.waitForStarted(5000));
+        QVERIFY(waitFor([] { return selectionOwned("_NET_SYSTEM_TRAY_S0"); }, 10000));
+
+        // The other program holds Ctrl+Alt+5 first.
+        QProcess holder;
+        holder.start(QStringLiteral(HOTKEY_HOLDER), {"sequence", "Ctrl+Alt+5"});
+        QVERIFY(holder.waitForStarted(5000));
+        QVERIFY(waitFor([&] { return holder.canReadLine() || holder.waitForReadyRead(100); }, 10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("registered"));
+
+        const QString exe = dir.filePath(QStringLiteral("Pellora"));
+        QVERIFY(QFile::copy(QStringLiteral(PELLORA_EXE), exe));
+        {
+            QFile config(dir.filePath(QStringLiteral("config")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write("<?xml version='1.0' encoding='UTF-8'?>\n<Application Version=\"1.0.0\">\n"
+                         " <System startupFlag=\"1\"><Window x=\"100\" y=\"100\" width=\"640\" height=\"520\"/></System>\n"
+                         " <KeypadMain><Num5 fullFilePath=\"" + tool.toHtmlEscaped().toUtf8()
+                         + "\" shortcuts=\"Alt|Ctrl\" alias=\"\"/></KeypadMain>\n</Application>\n");
+        }
+        QProcess app;
+        app.setWorkingDirectory(dir.path());
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(exe, QStringList());
+        QVERIFY(app.waitForStarted(10000));
+        QString window;
+        QVERIFY(waitFor([&] {
+            window = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
+                                                     QString::number(app.processId()), "--name", "^Tallisk$"});
+            return !window.isEmpty();
+        }, 20000));
+        const QRect frame = geometryOf(window);
+
+        // The key's boxes in the warning colour.
+        xdo({"mousemove", "0", "700"});
+        int red = 0;
+        QRect marked;
+        QVERIFY(waitFor([&] {
+            marked = warningArea(photograph(frame), &red);
+            return red > 20;
+        }, 10000));
+        // In the middle key of the upper grid.
+        QVERIFY2(marked.center().x() > frame.width() / 5 && marked.center().x() < frame.width() * 3 / 5
+                     && marked.center().y() > frame.height() / 8 && marked.center().y() < frame.height() / 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(marked.center().x()).arg(marked.center().y())));
+
+        // One message in the tray: Qt draws it as a balloon, a window of the
+        // program's own near the tray, that names the key and its hotkey.
+        QString balloon;
+        QVERIFY(waitFor([&] {
+            for (const QString &id : visibleWindowsOf(app.processId())) {
+                const QRect g = geometryOf(id);
+                if (id != window && g.width() > 100 && g.height() > 30 && g.top() < 200)
+                    balloon = id;
+            }
+            return !balloon.isEmpty();
+        }, 10000));
+        // What it says is not on the X server; the program writes each tray
+        // message to its log as well.
+        QByteArray output;
+        QVERIFY(waitFor([&] {
+            output += app.readAll();
+            return output.contains("热键已被其他程序占用") && output.contains("主键盘 5：Ctrl+Alt+5");
+        }));
+
+        // The other program lets go; the user unticks and ticks Alt again.
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        const QPoint altBox = frame.topLeft() + QPoint(marked.left() + 5, marked.center().y());
+        xdo({"mousemove", QString::number(altBox.x()), QString::number(altBox.y())});
+        xdo({"click", "1"});
+        // Unticked: nothing to mark.
+        QVERIFY(waitFor([&] {
+            warningArea(photograph(frame), &red);
+            return red == 0;
+        }, 10000));
+        xdo({"click", "1"});
+        xdo({"mousemove", "0", "700"});
+        // Ticked again, and registered this time: the hotkey launches, and no
+        // box is marked.
+        QVERIFY(waitFor([&] {
+            xdo({"key", "ctrl+alt+5"});
+            return waitFor([&] { return markerLines(marker) >= 1; }, 1000);
+        }, 15000));
+        warningArea(photograph(frame), &red);
+        QCOMPARE(red, 0);
+
+        app.kill();
+        app.waitForFinished(5000);
+        tray.kill();
+        tray.waitForFinished(5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeyTakenX11)
+#include "tst_key_taken_x11.moc"
