@@ -1,4 +1,5 @@
 #include "store/ConfigDocument.h"
+#include "WindowParts.h"
 #include "LogCapture.h"
 #include "keys/KeyIconView.h"
 #include "keys/KeyNameLabel.h"
@@ -255,7 +256,7 @@ private Q_SLOTS:
         Widget w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *label = qobject_cast<KeyNameLabel *>(keyOf(w, false, 5)->label());
+        auto *label = qobject_cast<KeyNameLabel *>(WindowParts::nameLabel(keyOf(w, false, 5)));
         QVERIFY(label);
         QCOMPARE(label->text(), name);
         const QStringList shown = label->visibleLines();
@@ -382,9 +383,9 @@ private Q_SLOTS:
         PushButton *free = keyOf(w, false, 6);
         QVERIFY(key && free);
         const QColor warning(0xB7, 0x1C, 0x1C);
-        QVERIFY(pixelsNear(key->altBox(), warning, 24) > 3);
-        QVERIFY(pixelsNear(key->ctrlBox(), warning, 24) > 3);
-        QCOMPARE(pixelsNear(free->altBox(), warning, 24), 0);
+        QVERIFY(pixelsNear(WindowParts::altBox(key), warning, 24) > 3);
+        QVERIFY(pixelsNear(WindowParts::ctrlBox(key), warning, 24) > 3);
+        QCOMPARE(pixelsNear(WindowParts::altBox(free), warning, 24), 0);
         QVERIFY(key->toolTipText().contains(QStringLiteral("热键已被其他程序占用")));
 
         QTRY_COMPARE(notices.size(), 1);
@@ -399,12 +400,12 @@ private Q_SLOTS:
 
         // The other program lets go; the user ticks the box again.
         hotkeys->held.remove({0x35, 3});
-        QTest::mouseClick(key->altBox(), Qt::LeftButton);
-        QVERIFY(!key->altBox()->isChecked());
-        QTest::mouseClick(key->altBox(), Qt::LeftButton);
-        QVERIFY(key->altBox()->isChecked());
-        QTRY_COMPARE(pixelsNear(key->altBox(), warning, 24), 0);
-        QCOMPARE(pixelsNear(key->ctrlBox(), warning, 24), 0);
+        QTest::mouseClick(WindowParts::altBox(key), Qt::LeftButton);
+        QVERIFY(!WindowParts::altBox(key)->isChecked());
+        QTest::mouseClick(WindowParts::altBox(key), Qt::LeftButton);
+        QVERIFY(WindowParts::altBox(key)->isChecked());
+        QTRY_COMPARE(pixelsNear(WindowParts::altBox(key), warning, 24), 0);
+        QCOMPARE(pixelsNear(WindowParts::ctrlBox(key), warning, 24), 0);
         QVERIFY(!key->toolTipText().contains(QStringLiteral("热键已被其他程序占用")));
         press(0x35, 3);
         QCOMPARE(shell->summary(), QStringList{"openDocument " + doc});

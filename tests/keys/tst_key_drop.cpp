@@ -3,6 +3,7 @@
 // refusal) and change nothing.
 
 #include "store/ConfigDocument.h"
+#include "WindowParts.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
 #include "RecordingHotkeys.h"
@@ -151,7 +152,7 @@ private Q_SLOTS:
             QCOMPARE(key.target(), bound);
             QCOMPARE(stored("fullFilePath"), bound);
             QCOMPARE(stored("alias"), QString("kept"));
-            QCOMPARE(key.label()->text(), QString("kept"));
+            QCOMPARE(WindowParts::nameLabel(&key)->text(), QString("kept"));
         } else {
             QVERIFY2(answer.trimmed() != QLatin1String("ignore"), qPrintable(answer));
             QCOMPARE(stored("fullFilePath"), paths.first());
@@ -172,7 +173,7 @@ private Q_SLOTS:
         for (const QChar c : QString("invoice\u202Efdp.exe"))
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(key.label()->text(), QString("invoicefdp.exe"));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QString("invoicefdp.exe"));
     }
 };
 
