@@ -1,11 +1,11 @@
 #include "keys/LaunchPlan.h"
 
+#include "keys/TargetText.h"
 #include "system/PlatformFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -18,16 +18,6 @@ bool isOwnExecutable(const QString &target)
         return false;
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     return canonicalTarget.compare(self, PlatformFiles::instance()->fileNameCaseSensitivity()) == 0;
-}
-
-// "https://...", "mailto_x://...": a scheme at the start, before any
-// extension rule, so "https://example.com/tool.py" is a page, not a script.
-// The letters range "A-z" also takes in the six characters between 'Z' and
-// 'a', as the launcher always has.
-bool isAddress(const QString &target)
-{
-    static const QRegularExpression address(QStringLiteral("^[a-zA-z]+://"));
-    return address.match(target).hasMatch();
 }
 
 bool isImageSuffix(const QString &suffix)
@@ -80,7 +70,9 @@ LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters)
         return plan(Kind::Nothing);
     if (isOwnExecutable(target))
         return plan(Kind::OwnExecutable);
-    if (isAddress(target))
+    // A scheme at the start wins over any extension rule, so
+    // "https://example.com/tool.py" is a page, not a script.
+    if (beginsWithScheme(target))
         return plan(Kind::OpenAddress, target);
     // A relative name would be looked up on the search path, or taken for an
     // option by an interpreter ("--help.py"): targets are made absolute when

@@ -14,6 +14,12 @@ bool isWebAddress(const QString &text)
     return web.match(text).hasMatch();
 }
 
+bool beginsWithScheme(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral("^[a-zA-z]+://"));
+    return address.match(text).hasMatch();
+}
+
 namespace {
 
 // "invoice.pdf.desktop": a part between the first and the last dot that is a

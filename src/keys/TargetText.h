@@ -8,8 +8,15 @@
 // begins with http:// or https://.
 bool isValidTarget(const QString &text);
 
-// A text that begins with http:// or https:// (in lower case).
+// The two address rules, kept side by side: a key may be bound to a web
+// address, one that begins with http:// or https:// (in lower case) ...
 bool isWebAddress(const QString &text);
+
+// ... and the launcher hands to the desktop's URL opener any target that
+// begins with a scheme: "https://...", "mailto_x://...". The letters range
+// "A-z" also takes in the six characters between 'Z' and 'a', as the launcher
+// always has.
+bool beginsWithScheme(const QString &text);
 
 // What a key shows for its target: the name a launcher file gives itself,
 // else the base name of an existing file or folder (the whole file name when
