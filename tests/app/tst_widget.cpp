@@ -8,6 +8,7 @@
 #include "RecordingShell.h"
 #include "app/Widget.h"
 #include "ui_Widget.h"
+#include "app/ScriptPathSettingDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -205,6 +206,27 @@ private Q_SLOTS:
         QCOMPARE(attr({"Window", "System"}, "height"), QStringLiteral("480"));
     }
 
+    // Ctrl+Alt+0 on a minimised window hides it; the next press brings it
+    // back restored, not as an icon.
+    void windowHotkeyRestoresAMinimisedWindow()
+    {
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.showMinimized();
+        QTRY_VERIFY(w.isMinimized());
+        auto press = [] {
+            RecordingHotkeys::Press p{0x30, 3};
+            long result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
+        };
+        press();
+        QVERIFY(!w.isVisible());
+        press();
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.isMinimized());
+    }
+
     void closeHidesAndStores()
     {
         Widget w;
@@ -319,6 +341,8 @@ private Q_SLOTS:
         const QString doc = file(QStringLiteral("menu target.txt"));
         setAttr(keyElementPath(false, 5), "fullFilePath", doc);
         Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         PushButton *key = w.mainKey(1, 1);
         QCOMPARE(key->keyNumber(), 5);
         const auto menus = key->findChildren<QMenu *>();
@@ -334,7 +358,8 @@ private Q_SLOTS:
         keyAction(key, "复制全路径")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), doc);
 
-        emit key->clicked(false);
+        // A click launches the target, through the key's own mouse handling.
+        QTest::mouseClick(key, Qt::LeftButton);
         QCOMPARE(shell->summary().last(), "openDocument " + doc);
 
         keyAction(key, "删除")->trigger();
@@ -356,7 +381,6 @@ private Q_SLOTS:
         QVERIFY(shell->calls.isEmpty());
         QCOMPARE(QGuiApplication::clipboard()->text(), doc);
 
-        w.show();
         keyAction(key, "重命名")->trigger();
         QVERIFY(key->renameEditor()->isVisible());
         QCOMPARE(key->renameEditor()->text(), QStringLiteral("https://example.org"));
@@ -376,6 +400,23 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
         menuAction(w.trayMenu(), "设置")->trigger();
         QVERIFY(w.isVisible());
+    }
+
+    // "设置Python路径" asks for the interpreter with the window as the file
+    // dialog's parent and stores an existing choice at once.
+    void setPythonPathFromTheTray()
+    {
+        const QString python = file(QStringLiteral("python3"));
+        QList<QWidget *> asked;
+        setInterpreterFileChooser([&](QWidget *parent) {
+            asked << parent;
+            return python;
+        });
+        Widget w;
+        menuAction(w.trayMenu(), "设置Python路径")->trigger();
+        setInterpreterFileChooser({});
+        QCOMPARE(asked, QList<QWidget *>{&w});
+        QCOMPARE(attr({"Python", "ScriptInterpreter"}, "path"), python);
     }
 
     void toggleKeypad()
