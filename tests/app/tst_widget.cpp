@@ -84,7 +84,7 @@ class TestWidget : public QObject
             }
             for (QAbstractButton *b : box->buttons())
                 if (b->text() == button)
-                    b->click();
+                    QTest::mouseClick(b, Qt::LeftButton);
         });
     }
 
@@ -510,7 +510,6 @@ private Q_SLOTS:
                 setAttr(keyElementPath(keypad, n), "shortcuts", "Ctrl");
             }
         Widget w;
-        LogCapture log;
         answerNextBox(answer);
         menuAction(w.trayMenu(), "清空所有设置")->trigger();
         for (bool keypad : {false, true})
@@ -520,19 +519,14 @@ private Q_SLOTS:
                 QCOMPARE(attr(path, "alias"), cleared ? QString() : QStringLiteral("k%1").arg(n));
                 QCOMPARE(attr(path, "shortcuts"), QStringLiteral("Ctrl"));
             }
-        if (cleared) {
-            // Written in key order 1 to 9, main grid first.
-            QStringList order;
-            for (const QString &m : log.messages())
-                if (m.startsWith("set item attr: "))
-                    order << m.mid(15);
-            QStringList expected;
-            for (int grid = 0; grid < 2; ++grid)
-                for (int n = 1; n <= 9; ++n)
-                    expected << QStringLiteral("Num%1").arg(n) << QStringLiteral("Num%1").arg(n);
-            QCOMPARE(order, expected);
-            QCOMPARE(w.keypadKey(2, 0)->label()->text(), QString());
-        }
+        // What the keys show follows what is stored.
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                for (PushButton *key : {w.mainKey(row, column), w.keypadKey(row, column)}) {
+                    QCOMPARE(key->target(), cleared ? QString() : doc);
+                    QCOMPARE(key->label()->text(),
+                             cleared ? QString() : QStringLiteral("k%1").arg(key->keyNumber()));
+                }
     }
 
     void resetSystemParameters()
