@@ -233,8 +233,10 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.setGeometry(QRect(400, 300, 500, 400));
+        // Clicked where the window shows it: the click reaches whatever is there.
         auto *closeButton = w.form()->label_main->findChild<QPushButton *>();
-        closeButton->click();
+        const QPoint at = closeButton->mapTo(&w, closeButton->rect().center());
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
         QVERIFY(!w.isVisible());
         QCOMPARE(attr({"Window", "System"}, "x"), QStringLiteral("400"));
         QCOMPARE(exits, QList<int>{});

@@ -515,9 +515,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "alias"),
                                   QStringLiteral("Weekly"), 10000);
 
-        // "删除" is the last item.
+        // "删除" is the last item. The menu opens where the pointer is.
         const QRect menu = openKeyMenu();
         QVERIFY2(!menu.isEmpty(), "the key's menu did not open");
+        QCOMPARE(menu.topLeft(), key);
         clickLastItem(menu);
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "fullFilePath"),
                                   QString(), 10000);
