@@ -501,24 +501,27 @@ private Q_SLOTS:
                                  QStringLiteral("300,200,640,520")));
         QVERIFY(app.start());
         const QPoint key = app.keyCentre(false, 0, 2);
-        auto openKeyMenu = [&] {
+        auto openKeyMenu = [&](const QPoint &at) {
             const QStringList before = windowsOf(app.process.processId());
-            xdo({"mousemove", QString::number(key.x()), QString::number(key.y())});
+            xdo({"mousemove", QString::number(at.x()), QString::number(at.y())});
             xdo({"click", "3"});
             return waitForNewWindow(app.process.processId(), before);
         };
         // "重命名" is the second item; the new name is typed into the key.
-        QVERIFY2(!openKeyMenu().isEmpty(), "the key's menu did not open");
+        QVERIFY2(!openKeyMenu(key).isEmpty(), "the key's menu did not open");
         xdo({"key", "Down", "Down", "Return"});
         xdo({"type", "Weekly"});
         xdo({"key", "Return"});
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "alias"),
                                   QStringLiteral("Weekly"), 10000);
 
-        // "删除" is the last item. The menu opens where the pointer is.
-        const QRect menu = openKeyMenu();
+        // "删除" is the last item. The menu opens where the pointer is; a
+        // little way from the first place, or the two clicks, quicker than a
+        // hand makes them, would count as a double click.
+        const QPoint again = key + QPoint(0, 12);
+        const QRect menu = openKeyMenu(again);
         QVERIFY2(!menu.isEmpty(), "the key's menu did not open");
-        QCOMPARE(menu.topLeft(), key);
+        QCOMPARE(menu.topLeft(), again);
         clickLastItem(menu);
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "fullFilePath"),
                                   QString(), 10000);
