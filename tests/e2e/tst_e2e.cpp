@@ -501,15 +501,18 @@ private Q_SLOTS:
                                  QStringLiteral("300,200,640,520")));
         QVERIFY(app.start());
         const QPoint key = app.keyCentre(false, 0, 2);
+        const qint64 pid = app.process.processId();
+        const QStringList withoutMenu = windowsOf(pid);
         auto openKeyMenu = [&](const QPoint &at) {
-            const QStringList before = windowsOf(app.process.processId());
             xdo({"mousemove", QString::number(at.x()), QString::number(at.y())});
             xdo({"click", "3"});
-            return waitForNewWindow(app.process.processId(), before);
+            return waitForNewWindow(pid, withoutMenu);
         };
-        // "重命名" is the second item; the new name is typed into the key.
+        // "重命名" is the second item; the new name is typed into the key once
+        // the menu has closed (keys typed while it is open are the menu's).
         QVERIFY2(!openKeyMenu(key).isEmpty(), "the key's menu did not open");
         xdo({"key", "Down", "Down", "Return"});
+        QVERIFY2(waitFor([&] { return windowsOf(pid) == withoutMenu; }), "the key's menu did not close");
         xdo({"type", "Weekly"});
         xdo({"key", "Return"});
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "alias"),
@@ -873,10 +876,15 @@ private Q_SLOTS:
         QCOMPARE(shown.readAll(), source.readAll());
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
-        // Nothing was left beside an installed program.
-        if (installed)
+        // Nothing was left beside an installed program: its settings live in
+        // the user's configuration folder.
+        if (installed) {
             QCOMPARE(QDir(app.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                      QStringList{"Pellora"});
+            const QDomElement root = readDocument(home + "/.config/Pellora/config").documentElement();
+            QCOMPARE(root.tagName(), QStringLiteral("Application"));
+            QVERIFY(!root.firstChildElement("KeypadNumber").firstChildElement("Num9").isNull());
+        }
     }
 };
 
