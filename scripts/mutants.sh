@@ -2,7 +2,7 @@
 # Puts small faults into a copy of the program, one at a time, and tells which
 # of them no test notices. Run by hand, not by the test suite.
 #
-#   scripts/mutants.sh [--keep-going] [--no-baseline] [PATCH...]
+#   scripts/mutants.sh [--keep-going] [--no-baseline] [--tests-from REV] [PATCH...]
 #
 # Each fault is a patch file (default: every tests/mutants/*.patch) whose
 # header, above the diff, names the user's path it breaks and the tests that
@@ -23,6 +23,10 @@
 # runs once on the unchanged copy and must pass (--no-baseline skips that):
 # a test that fails anyway would make every fault look caught.
 #
+# --tests-from REV puts the tests/ folder of an older revision into the copy
+# (the program stays the working tree's) and runs each named test whole: it
+# shows which faults the tests of that revision let through.
+#
 # Prints one line per fault and ends with the survivors; the exit status is
 # the number of survivors (and 100 or more for a patch that does not apply or
 # build). MUTANTS_JOBS sets the build's jobs (default 2).
@@ -34,11 +38,13 @@ build=$work/build
 jobs=${MUTANTS_JOBS:-2}
 keep_going=
 baseline=1
+tests_from=
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --keep-going) keep_going=1; shift ;;
     --no-baseline) baseline=; shift ;;
+    --tests-from) tests_from=$2; shift 2 ;;
     -h | --help) awk 'NR > 1 && !/^#/ {exit} NR > 1 {sub(/^# ?/, ""); print}' "$0"; exit 0 ;;
     *) break ;;
   esac
@@ -54,7 +60,8 @@ done
 log() { printf '%s\n' "$*" >&2; }
 
 # The working tree's files into the copy; a file is copied only when it
-# differs, so the build does again only what changed.
+# differs, so the build does again only what changed. The copy is new by the
+# clock (no -p): it may replace a newer file of another revision.
 sync_tree() {
   mkdir -p "$tree"
   (cd "$repo" && git ls-files -z --cached --others --exclude-standard) |
@@ -62,7 +69,7 @@ sync_tree() {
       [ -f "$repo/$f" ] || continue
       if ! cmp -s "$repo/$f" "$tree/$f"; then
         mkdir -p "$tree/$(dirname "$f")"
-        cp -p "$repo/$f" "$tree/$f"
+        cp "$repo/$f" "$tree/$f"
       fi
     done
 }
@@ -79,7 +86,7 @@ build_tree() {
 # command, its working folder, its environment, its timeout.
 run_test() {
   local name=${1%%:*} functions=
-  [ "$1" != "$name" ] && functions=${1#*:}
+  [ "$1" != "$name" ] && [ -z "$tests_from" ] && functions=${1#*:}
   (cd "$build" && ctest --show-only=json-v1) >"$work/tests.json" || return 2
   python3 - "$work/tests.json" "$name" "$functions" <<'EOF'
 import json, os, subprocess, sys
@@ -114,6 +121,25 @@ header() { sed -n "s/^$2:[[:space:]]*//p" "$1" | head -n 1; }
 mkdir -p "$work"
 log "mutants: copying the tree to $tree"
 sync_tree
+if [ -n "$tests_from" ]; then
+  log "mutants: the tests of $tests_from"
+  git -C "$repo" rev-parse --verify --quiet "$tests_from^{commit}" >/dev/null ||
+    { log "mutants: no revision $tests_from"; exit 2; }
+  # The copy's tests/ becomes that revision's (files it lacks go away, except
+  # the faults themselves); the next run copies the working tree back.
+  rev=$work/tests-of-revision
+  rm -rf "$rev" && mkdir -p "$rev"
+  git -C "$repo" archive "$tests_from" tests | tar -x -C "$rev" || exit 2
+  (cd "$tree" && find tests -type f ! -path 'tests/mutants/*' -print0) |
+    while IFS= read -r -d '' f; do [ -f "$rev/$f" ] || rm -f "$tree/$f"; done
+  (cd "$rev" && find tests -type f -print0) |
+    while IFS= read -r -d '' f; do
+      if ! cmp -s "$rev/$f" "$tree/$f"; then
+        mkdir -p "$tree/$(dirname "$f")"
+        cp "$rev/$f" "$tree/$f"
+      fi
+    done
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" 2>&1 ||
     { log "mutants: configure failed, see $work/configure.log"; exit 100; }

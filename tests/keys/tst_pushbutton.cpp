@@ -45,6 +45,12 @@ class TestPushButton : public QObject
     {
         QtXMLHelper(configFilePath(), keyElementPath(keypad, n)).setNodeAttribute(name, value);
     }
+    // Clicked where the key shows the box: the click reaches whatever is there.
+    static void clickBox(QCheckBox *box)
+    {
+        QWidget *top = box->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, box->mapTo(top, QPoint(5, 5)));
+    }
     static void press(quint32 key, quint32 flags)
     {
         RecordingHotkeys::Press p{key, flags};
@@ -182,21 +188,22 @@ private Q_SLOTS:
         setAttr(keypad, 5, "fullFilePath", file(QStringLiteral("a.txt")));
         PushButton key(keypad, 5);
         key.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&key));
         hotkeys->calls.clear();
 
-        QTest::mouseClick(key.altBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        clickBox(key.altBox());
         QCOMPARE(attr(keypad, 5, "shortcuts"), QStringLiteral("Alt"));
         QVERIFY(hotkeys->held.contains({nativeKey, 1}));
 
-        QTest::mouseClick(key.ctrlBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        clickBox(key.ctrlBox());
         QCOMPARE(attr(keypad, 5, "shortcuts"), QStringLiteral("Alt|Ctrl"));
         QVERIFY(hotkeys->held.contains({nativeKey, 3}));
         QVERIFY(!hotkeys->held.contains({nativeKey, 1}));
         QVERIFY(hotkeys->calls.contains(QStringLiteral("register %1 3 1").arg(hex)));
 
         // Unticking both stores the empty set, so the next start keeps it.
-        QTest::mouseClick(key.altBox(), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseClick(key.ctrlBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        clickBox(key.altBox());
+        clickBox(key.ctrlBox());
         bool found = false;
         const QString stored = QtXMLHelper(configFilePath(), keyElementPath(keypad, 5))
                                    .nodeAttribute(QStringLiteral("shortcuts"), &found);
@@ -211,7 +218,8 @@ private Q_SLOTS:
     {
         PushButton key(false, 7);
         key.show();
-        QTest::mouseClick(key.ctrlBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(QTest::qWaitForWindowExposed(&key));
+        clickBox(key.ctrlBox());
         QCOMPARE(attr(false, 7, "shortcuts"), QStringLiteral("Ctrl"));
         QVERIFY(hotkeys->calls.isEmpty());
         key.setTarget(file(QStringLiteral("b.txt")));
