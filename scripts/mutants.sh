@@ -190,7 +190,8 @@ for p in "${patches[@]}"; do
       run_test "$t" >"$out" 2>&1
       case $? in
         0) ;;
-        1) caught+=("$t"); [ -n "$keep_going" ] || break ;;
+        1) if [ -n "$tests_from" ]; then caught+=("${t%%:*}"); else caught+=("$t"); fi
+           [ -n "$keep_going" ] || break ;;
         *) broken+=("$id (cannot run $t)") ;;
       esac
     done
