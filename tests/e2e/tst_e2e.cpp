@@ -504,9 +504,10 @@ private Q_SLOTS:
         const qint64 pid = app.process.processId();
         const QStringList withoutMenu = windowsOf(pid);
         auto openKeyMenu = [&](const QPoint &at) {
+            const QStringList before = windowsOf(pid);
             xdo({"mousemove", QString::number(at.x()), QString::number(at.y())});
             xdo({"click", "3"});
-            return waitForNewWindow(pid, withoutMenu);
+            return waitForNewWindow(pid, before);
         };
         // "重命名" is the second item; the new name is typed into the key once
         // the menu has closed (keys typed while it is open are the menu's).

@@ -462,9 +462,10 @@ private Q_SLOTS:
         QVERIFY(XdgSandbox::write(mimeapps, QByteArray(defaults).replace("text/plain=test-opener.desktop",
                                                                          "text/plain=test-editor.desktop")));
         PlatformShell::instance()->editFile(picture);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("program")) || QFile::exists(sandbox.markerPath("opener")),
-                                 launchTimeout);
+        // The editor is chosen before editFile returns.
         QVERIFY(XdgSandbox::write(mimeapps, defaults));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(sandbox.markerPath("program")) || QFile::exists(sandbox.markerPath("opener")), launchTimeout);
         QCOMPARE(sandbox.marker("program"), (QStringList{recorder, picture}));
         QVERIFY(!QFile::exists(sandbox.markerPath("opener")));
     }
