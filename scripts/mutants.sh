@@ -9,7 +9,7 @@
 # must notice:
 #
 #   Path: a click on a key launches its target
-#   Tests: tst_widget tst_e2e:keyClickLaunchesTheTarget
+#   Tests: tst_interpreter_prompt tst_e2e:keyHotkeysAndClicksLaunchTheirTargets
 #
 # A test is a ctest name, or a ctest name and some of its test functions after
 # a colon (comma-separated): only those functions run.
