@@ -38,12 +38,6 @@ public:
     void showHelpPage();
     bool confirmDelete(const QString &message);
 
-    PushButton *mainKey(int row, int column) const { return mainKeys[row][column]; }
-    PushButton *keypadKey(int row, int column) const { return keypadKeys[row][column]; }
-    QSystemTrayIcon *tray() const { return trayIcon; }
-    QMenu *trayMenu() const { return trayMenuPtr; }
-    Ui::Widget *form() const { return ui; }
-
     // How the process ends; tests replace it to stay alive.
     static std::function<void(int)> &exitFunction();
 

@@ -47,15 +47,7 @@ public:
     bool keypad() const { return isKeypad; }
     int keyNumber() const { return number; }
     QString target() const { return fullFilePath; }
-    QString aliasText() const { return alias; }
     unsigned int modifierSet() const { return modifiers; }
-    QLabel *label() const { return aliasLabel; }
-    // Null until the key is first renamed.
-    QLineEdit *renameEditor() const { return renameEdit; }
-    QxtGlobalShortcut *hotkey() const { return globalShortcut; }
-    QCheckBox *altBox() const { return altCheck; }
-    QCheckBox *ctrlBox() const { return ctrlCheck; }
-    KeyIconView *iconView() const { return iconBox; }
 
     // What the system answered to the key's last registration.
     HotkeyState hotkeyState() const { return hotkeyAnswer; }

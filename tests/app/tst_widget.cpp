@@ -9,6 +9,7 @@
 #include "RecordingShell.h"
 #include "app/Widget.h"
 #include "ui_Widget.h"
+#include "app/ScriptPathSettingDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -84,7 +85,7 @@ class TestWidget : public QObject
             }
             for (QAbstractButton *b : box->buttons())
                 if (b->text() == button)
-                    b->click();
+                    QTest::mouseClick(b, Qt::LeftButton);
         });
     }
 
@@ -206,14 +207,37 @@ private Q_SLOTS:
         QCOMPARE(attr({"Window", "System"}, "height"), QStringLiteral("520"));
     }
 
+    // Ctrl+Alt+0 on a minimised window hides it; the next press brings it
+    // back restored, not as an icon.
+    void windowHotkeyRestoresAMinimisedWindow()
+    {
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.showMinimized();
+        QTRY_VERIFY(w.isMinimized());
+        auto press = [] {
+            RecordingHotkeys::Press p{0x30, 3};
+            long result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
+        };
+        press();
+        QVERIFY(!w.isVisible());
+        press();
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.isMinimized());
+    }
+
     void closeHidesAndStores()
     {
         Widget w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.setGeometry(QRect(400, 300, 500, 400));
+        // Clicked where the window shows it: the click reaches whatever is there.
         auto *closeButton = WindowParts::named<QLabel>(&w, "label_main")->findChild<QPushButton *>();
-        closeButton->click();
+        const QPoint at = closeButton->mapTo(&w, closeButton->rect().center());
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
         QVERIFY(!w.isVisible());
         QCOMPARE(attr({"Window", "System"}, "x"), QStringLiteral("400"));
         QCOMPARE(exits, QList<int>{});
@@ -320,6 +344,8 @@ private Q_SLOTS:
         const QString doc = file(QStringLiteral("menu target.txt"));
         setAttr(keyElementPath(false, 5), "fullFilePath", doc);
         Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         PushButton *key = WindowParts::mainKey(&w, 1, 1);
         QCOMPARE(key->keyNumber(), 5);
         const auto menus = key->findChildren<QMenu *>();
@@ -335,7 +361,8 @@ private Q_SLOTS:
         keyAction(key, "复制全路径")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), doc);
 
-        emit key->clicked(false);
+        // A click launches the target, through the key's own mouse handling.
+        QTest::mouseClick(key, Qt::LeftButton);
         QCOMPARE(shell->summary().last(), "openDocument " + doc);
 
         keyAction(key, "删除")->trigger();
@@ -357,7 +384,6 @@ private Q_SLOTS:
         QVERIFY(shell->calls.isEmpty());
         QCOMPARE(QGuiApplication::clipboard()->text(), doc);
 
-        w.show();
         keyAction(key, "重命名")->trigger();
         QVERIFY(WindowParts::renameEditor(key)->isVisible());
         QCOMPARE(WindowParts::renameEditor(key)->text(), QStringLiteral("https://example.org"));
@@ -377,6 +403,23 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
         menuAction(WindowParts::trayMenu(&w), "设置")->trigger();
         QVERIFY(w.isVisible());
+    }
+
+    // "设置Python路径" asks for the interpreter with the window as the file
+    // dialog's parent and stores an existing choice at once.
+    void setPythonPathFromTheTray()
+    {
+        const QString python = file(QStringLiteral("python3"));
+        QList<QWidget *> asked;
+        setInterpreterFileChooser([&](QWidget *parent) {
+            asked << parent;
+            return python;
+        });
+        Widget w;
+        menuAction(WindowParts::trayMenu(&w), "设置Python路径")->trigger();
+        setInterpreterFileChooser({});
+        QCOMPARE(asked, QList<QWidget *>{&w});
+        QCOMPARE(attr({"Python", "ScriptInterpreter"}, "path"), python);
     }
 
     void toggleKeypad()
@@ -470,7 +513,6 @@ private Q_SLOTS:
                 setAttr(keyElementPath(keypad, n), "shortcuts", "Ctrl");
             }
         Widget w;
-        LogCapture log;
         answerNextBox(answer);
         menuAction(WindowParts::trayMenu(&w), "清空所有设置")->trigger();
         for (bool keypad : {false, true})
@@ -480,19 +522,14 @@ private Q_SLOTS:
                 QCOMPARE(attr(path, "alias"), cleared ? QString() : QStringLiteral("k%1").arg(n));
                 QCOMPARE(attr(path, "shortcuts"), QStringLiteral("Ctrl"));
             }
-        if (cleared) {
-            // Written in key order 1 to 9, main grid first.
-            QStringList order;
-            for (const QString &m : log.messages())
-                if (m.startsWith("set item attr: "))
-                    order << m.mid(15);
-            QStringList expected;
-            for (int grid = 0; grid < 2; ++grid)
-                for (int n = 1; n <= 9; ++n)
-                    expected << QStringLiteral("Num%1").arg(n) << QStringLiteral("Num%1").arg(n);
-            QCOMPARE(order, expected);
-            QCOMPARE(WindowParts::nameLabel(WindowParts::keypadKey(&w, 2, 0))->text(), QString());
-        }
+        // What the keys show follows what is stored.
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                for (PushButton *key : {WindowParts::mainKey(&w, row, column), WindowParts::keypadKey(&w, row, column)}) {
+                    QCOMPARE(key->target(), cleared ? QString() : doc);
+                    QCOMPARE(WindowParts::nameLabel(key)->text(),
+                             cleared ? QString() : QStringLiteral("k%1").arg(key->keyNumber()));
+                }
     }
 
     void resetSystemParameters()

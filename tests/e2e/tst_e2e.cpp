@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <xcb/xcb.h>
 
@@ -176,7 +177,9 @@ public:
     // Starts the program without waiting for its window.
     bool launch()
     {
-        process.setProgram(exe);
+        process.setProgram(runAs.isEmpty() ? exe : runAs.first());
+        if (!runAs.isEmpty())
+            process.setArguments(runAs.mid(1) << exe);
         process.setWorkingDirectory(folder);
         process.start();
         return process.waitForStarted(10000);
@@ -254,6 +257,8 @@ public:
 
     QString folder;
     QString exe;
+    // A command that starts the program as another user, if any.
+    QStringList runAs;
     QProcess process;
     QString errors;
 };
@@ -414,8 +419,11 @@ private Q_SLOTS:
     void windowHotkeysToggleAndQuit()
     {
         Pellora app(dir->path());
-        app.writeConfig(document({}, QStringLiteral("300,200,640,520")));
+        // A size of its own, not the default one (a third by a half of the
+        // screen) and above the least the content needs.
+        app.writeConfig(document({}, QStringLiteral("300,200,720,610")));
         QVERIFY(app.start());
+        QCOMPARE(geometryOf(app.window()), QRect(300, 200, 720, 610));
         xdo({"key", "ctrl+alt+0"});
         QVERIFY(app.waitVisible(false));
         xdo({"key", "ctrl+alt+0"});
@@ -448,10 +456,11 @@ private Q_SLOTS:
             readDocument(app.config()).documentElement().firstChildElement("System").firstChildElement("Window");
         QCOMPARE(window.attribute("x"), QStringLiteral("412"));
         QCOMPARE(window.attribute("y"), QStringLiteral("230"));
-        QCOMPARE(window.attribute("width"), QStringLiteral("640"));
+        QCOMPARE(window.attribute("width"), QStringLiteral("720"));
+        QCOMPARE(window.attribute("height"), QStringLiteral("610"));
     }
 
-    void keyHotkeysLaunchTheirTargets()
+    void keyHotkeysAndClicksLaunchTheirTargets()
     {
         const QString mainMarker = dir->path() + "/main marker";
         const QString padMarker = dir->path() + "/pad marker";
@@ -468,9 +477,18 @@ private Q_SLOTS:
         xdo({"key", "ctrl+alt+5"});
         QTRY_COMPARE_WITH_TIMEOUT(markerLines(mainMarker), 2, 10000);
         QCOMPARE(markerLines(padMarker), 1);
+
+        // A click on a key, as the user clicks.
+        for (const bool keypad : {false, true}) {
+            const QPoint key = app.keyCentre(keypad, 1, 1);
+            xdo({"mousemove", "--sync", QString::number(key.x()), QString::number(key.y()), "click", "1"});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(mainMarker), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(padMarker), 2, 10000);
     }
 
-    void clearedKeyHotkeyBindsTheClipboard()
+    // The key's menu, driven as the user does: a right click, then an item.
+    void keyMenuRenameDeleteAndTheClearedKeysHotkey()
     {
         const QString first = dir->path() + "/first.txt";
         const QString second = dir->path() + "/第二 file.txt";
@@ -482,16 +500,36 @@ private Q_SLOTS:
         app.writeConfig(document({{"KeypadMain/Num3", {{"fullFilePath", first}, {"shortcuts", "Ctrl"}}}},
                                  QStringLiteral("300,200,640,520")));
         QVERIFY(app.start());
-        // "删除" is the last item of the key's menu.
         const QPoint key = app.keyCentre(false, 0, 2);
-        const QStringList before = windowsOf(app.process.processId());
-        xdo({"mousemove", QString::number(key.x()), QString::number(key.y())});
-        xdo({"click", "3"});
-        const QRect menu = waitForNewWindow(app.process.processId(), before);
+        const qint64 pid = app.process.processId();
+        const QStringList withoutMenu = windowsOf(pid);
+        auto openKeyMenu = [&](const QPoint &at) {
+            const QStringList before = windowsOf(pid);
+            xdo({"mousemove", QString::number(at.x()), QString::number(at.y())});
+            xdo({"click", "3"});
+            return waitForNewWindow(pid, before);
+        };
+        // "重命名" is the second item; the new name is typed into the key once
+        // the menu has closed (keys typed while it is open are the menu's).
+        QVERIFY2(!openKeyMenu(key).isEmpty(), "the key's menu did not open");
+        xdo({"key", "Down", "Down", "Return"});
+        QVERIFY2(waitFor([&] { return windowsOf(pid) == withoutMenu; }), "the key's menu did not close");
+        xdo({"type", "Weekly"});
+        xdo({"key", "Return"});
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "alias"),
+                                  QStringLiteral("Weekly"), 10000);
+
+        // "删除" is the last item. The menu opens where the pointer is; a
+        // little way from the first place, or the two clicks, quicker than a
+        // hand makes them, would count as a double click.
+        const QPoint again = key + QPoint(0, 12);
+        const QRect menu = openKeyMenu(again);
         QVERIFY2(!menu.isEmpty(), "the key's menu did not open");
+        QCOMPARE(menu.topLeft(), again);
         clickLastItem(menu);
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "fullFilePath"),
                                   QString(), 10000);
+        QCOMPARE(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "alias"), QString());
 
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard"});
@@ -715,38 +753,111 @@ private Q_SLOTS:
         QCOMPARE(next.waitExit(), 0);
     }
 
-    void trayIconAndQuitFromItsMenu()
+    // The tray icon as the user meets it: a left click shows the hidden
+    // window, a right click opens the menu and shows nothing; "设置Python路径"
+    // asks for the interpreter in a file dialog; "退出" quits.
+    void trayIconAndItsMenu()
     {
+        const QString python = dir->path() + "/python3";
+        {
+            QFile f(python);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         TrayHost tray;
         QVERIFY(tray.start());
         Pellora app(dir->path());
         QVERIFY(app.start());
-        QVERIFY(chooseFromTrayMenu(app.process.processId(), {"Up", "Return"})); // "退出" is the last item
+        const qint64 pid = app.process.processId();
+        QString icon;
+        QVERIFY(waitFor([&] { return !(icon = embeddedTrayIcon(pid)).isEmpty(); }));
+
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(false));
+        const QStringList before = windowsOf(pid);
+        xdo({"mousemove", "--window", icon, "5", "5"});
+        xdo({"click", "3"});
+        QVERIFY2(!waitForNewWindow(pid, before).isEmpty(), "the tray menu did not open");
+        QVERIFY(!app.windowVisible());
+        xdo({"key", "Escape"});
+        QVERIFY(waitFor([&] { return windowsOf(pid) == before; }));
+        QVERIFY(!app.windowVisible());
+
+        xdo({"mousemove", "--window", icon, "5", "5"});
+        xdo({"click", "1"});
+        QVERIFY(app.waitVisible(true));
+
+        // "设置Python路径" is the second item.
+        QVERIFY(chooseFromTrayMenu(pid, {"Down", "Down", "Return"}));
+        QString files;
+        QVERIFY2(waitFor([&] { return !(files = visibleWindow("Open File")).isEmpty(); }), "no file dialog");
+        xdo({"windowfocus", "--sync", files});
+        xdo({"type", python});
+        xdo({"key", "Return"});
+        QVERIFY(waitFor([&] { return visibleWindow("Open File").isEmpty(); }));
+        QTRY_COMPARE_WITH_TIMEOUT(readDocument(app.config())
+                                      .documentElement()
+                                      .firstChildElement("ScriptInterpreter")
+                                      .firstChildElement("Python")
+                                      .attribute("path"),
+                                  python, 10000);
+
+        QVERIFY(chooseFromTrayMenu(pid, {"Up", "Return"})); // "退出" is the last item
         QCOMPARE(app.waitExit(), 0);
     }
 
     // "帮助" of a copy that is nothing but the executable opens the page built
-    // into it, through the desktop's opener (here one that notes what it gets).
+    // into it, through the desktop's opener (here one that notes what it
+    // gets): a copy in a folder of the user's, and an installed one, in a
+    // folder the user cannot write.
+    void helpOpensFromTheExecutableAlone_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("copied") << false;
+        QTest::newRow("installed") << true;
+    }
     void helpOpensFromTheExecutableAlone()
     {
+        QFETCH(bool, installed);
+        constexpr uid_t nobody = 65534;
+        constexpr gid_t nogroup = 65534;
         const QString bin = dir->path() + "/bin";
-        const QString opened = dir->path() + "/opened";
+        const QString home = dir->path() + "/home";
+        const QString opened = home + "/opened";
         QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QDir().mkpath(home + "/runtime"));
         {
             QFile opener(bin + "/xdg-open");
             QVERIFY(opener.open(QIODevice::WriteOnly));
             opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(opened) + "'\n");
         }
-        QVERIFY(QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QFileDevice::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
+            | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(bin + "/xdg-open", readable | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(dir->path(), readable | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (installed)
+            for (const QString &path : {home, home + "/runtime"})
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nogroup), 0);
 
         TrayHost tray;
         QVERIFY(tray.start());
-        Pellora app(dir->path() + "/only the executable");
+        Pellora app(dir->path() + (installed ? "/installed/bin" : "/only the executable"));
         QCOMPARE(QDir(app.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"Pellora"});
+        if (installed) {
+            for (const QString &path : {dir->path() + "/installed", app.folder})
+                QVERIFY(QFile::setPermissions(path, readable | QFile::WriteOwner));
+            QVERIFY(QFile::setPermissions(app.exe, readable | QFile::WriteOwner));
+            app.runAs = QStringList{"setpriv", QStringLiteral("--reuid=%1").arg(nobody),
+                                    QStringLiteral("--regid=%1").arg(nogroup), "--clear-groups", "--"};
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PATH", bin + ":" + environment.value("PATH"));
-        environment.insert("XDG_CACHE_HOME", dir->path() + "/cache");
+        environment.insert("HOME", home);
+        environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("XDG_CACHE_HOME", home + "/cache");
+        environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        environment.remove("DBUS_SESSION_BUS_ADDRESS");
         app.process.setProcessEnvironment(environment);
         QVERIFY(app.start());
 
@@ -759,13 +870,22 @@ private Q_SLOTS:
         const QString address = QString::fromUtf8(record.readAll()).trimmed();
         const QUrl url(address);
         const QString page = url.isLocalFile() ? url.toLocalFile() : address;
-        QVERIFY2(page.startsWith(dir->path() + "/cache/"), qPrintable(address));
+        QVERIFY2(page.startsWith(home + "/cache/"), qPrintable(address));
         QFile shown(page), source(QStringLiteral(PELLORA_HELP_PAGE));
         QVERIFY2(shown.open(QIODevice::ReadOnly), qPrintable(page));
         QVERIFY(source.open(QIODevice::ReadOnly));
         QCOMPARE(shown.readAll(), source.readAll());
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
+        // Nothing was left beside an installed program: its settings live in
+        // the user's configuration folder.
+        if (installed) {
+            QCOMPARE(QDir(app.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{"Pellora"});
+            const QDomElement root = readDocument(home + "/.config/Pellora/config").documentElement();
+            QCOMPARE(root.tagName(), QStringLiteral("Application"));
+            QVERIFY(!root.firstChildElement("KeypadNumber").firstChildElement("Num9").isNull());
+        }
     }
 };
 

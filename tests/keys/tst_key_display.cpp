@@ -135,23 +135,23 @@ private Q_SLOTS:
         PushButton *unbound = keyOf(w, false, 2);
         QVERIFY(bound && web && unbound);
         // Nothing looked up while the window is built.
-        QVERIFY(bound->iconView()->icon().isNull());
+        QVERIFY(WindowParts::iconView(bound)->icon().isNull());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY(!bound->iconView()->icon().isNull());
-        QTRY_VERIFY(!web->iconView()->icon().isNull());
-        QVERIFY(bound->iconView()->isVisible());
-        QVERIFY(!unbound->iconView()->isVisible());
-        QVERIFY(unbound->iconView()->icon().isNull());
+        QTRY_VERIFY(!WindowParts::iconView(bound)->icon().isNull());
+        QTRY_VERIFY(!WindowParts::iconView(web)->icon().isNull());
+        QVERIFY(WindowParts::iconView(bound)->isVisible());
+        QVERIFY(!WindowParts::iconView(unbound)->isVisible());
+        QVERIFY(WindowParts::iconView(unbound)->icon().isNull());
         // The start-up benchmark waits for this line.
         QTRY_VERIFY(log.messages().contains(QStringLiteral("key icons shown: 2")));
 
         // A key bound later gets its icon at once; a cleared one loses it.
         unbound->setTarget(file(QStringLiteral("later.txt")));
-        QVERIFY(!unbound->iconView()->icon().isNull());
-        QVERIFY(unbound->iconView()->isVisible());
+        QVERIFY(!WindowParts::iconView(unbound)->icon().isNull());
+        QVERIFY(WindowParts::iconView(unbound)->isVisible());
         bound->clearBinding();
-        QVERIFY(!bound->iconView()->isVisible());
+        QVERIFY(!WindowParts::iconView(bound)->isVisible());
     }
 
     // The platform's icon for each kind of target; never a blank one.
@@ -349,7 +349,7 @@ private Q_SLOTS:
         Widget w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY(!keyOf(w, false, 5)->iconView()->icon().isNull());
+        QTRY_VERIFY(!WindowParts::iconView(keyOf(w, false, 5))->icon().isNull());
         const QString reported = keyOf(w, false, 5)->toolTipText();
         QVERIFY2(reported.contains(QStringLiteral("Super+F5")), qPrintable(reported));
         const QString pending = keyOf(w, false, 6)->toolTipText();

@@ -1,4 +1,5 @@
 #include "store/ConfigDocument.h"
+#include "WindowParts.h"
 #include "LogCapture.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
@@ -44,6 +45,12 @@ class TestPushButton : public QObject
     static void setAttr(bool keypad, int n, const QString &name, const QString &value)
     {
         QtXMLHelper(configFilePath(), keyElementPath(keypad, n)).setNodeAttribute(name, value);
+    }
+    // Clicked where the key shows the box: the click reaches whatever is there.
+    static void clickBox(QCheckBox *box)
+    {
+        QWidget *top = box->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, box->mapTo(top, QPoint(5, 5)));
     }
     static void press(quint32 key, quint32 flags)
     {
@@ -107,9 +114,9 @@ private Q_SLOTS:
 
         PushButton key(keypad, 5);
         QCOMPARE(key.modifierSet(), modifiers);
-        QCOMPARE(key.altBox()->isChecked(), bool(modifiers & 1));
-        QCOMPARE(key.ctrlBox()->isChecked(), bool(modifiers & 2));
-        QCOMPARE(key.label()->text(), label);
+        QCOMPARE(WindowParts::altBox(&key)->isChecked(), bool(modifiers & 1));
+        QCOMPARE(WindowParts::ctrlBox(&key)->isChecked(), bool(modifiers & 2));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), label);
         QCOMPARE(key.target(), exists ? target : QString());
         QCOMPARE(hotkeys->calls.filter("register").join(";"), registration);
         // A target that is missing for now stays stored for the next start.
@@ -123,18 +130,18 @@ private Q_SLOTS:
         QVERIFY(hotkeys->calls.isEmpty()); // unbound: no hotkey yet
         const QString doc = file(QStringLiteral("notes.md"));
         key.setTarget(doc);
-        QCOMPARE(key.label()->text(), QStringLiteral("notes"));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("notes"));
         QCOMPARE(attr(false, 2, "fullFilePath"), doc);
         QCOMPARE(hotkeys->calls.size(), 1); // the empty sequence, asked for anyway
 
         key.setTarget(QStringLiteral("https://example.org/x"));
-        QCOMPARE(key.label()->text(), QStringLiteral("https://example.org/x"));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("https://example.org/x"));
         QCOMPARE(attr(false, 2, "fullFilePath"), QStringLiteral("https://example.org/x"));
 
         setAttr(false, 2, "alias", "kept?");
         key.setTarget(dir->path() + QStringLiteral("/missing"));
         QCOMPARE(key.target(), QString());
-        QCOMPARE(key.label()->text(), QString());
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QString());
         QCOMPARE(attr(false, 2, "fullFilePath"), QString());
         QCOMPARE(attr(false, 2, "alias"), QString());
     }
@@ -182,21 +189,22 @@ private Q_SLOTS:
         setAttr(keypad, 5, "fullFilePath", file(QStringLiteral("a.txt")));
         PushButton key(keypad, 5);
         key.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&key));
         hotkeys->calls.clear();
 
-        QTest::mouseClick(key.altBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        clickBox(WindowParts::altBox(&key));
         QCOMPARE(attr(keypad, 5, "shortcuts"), QStringLiteral("Alt"));
         QVERIFY(hotkeys->held.contains({nativeKey, 1}));
 
-        QTest::mouseClick(key.ctrlBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        clickBox(WindowParts::ctrlBox(&key));
         QCOMPARE(attr(keypad, 5, "shortcuts"), QStringLiteral("Alt|Ctrl"));
         QVERIFY(hotkeys->held.contains({nativeKey, 3}));
         QVERIFY(!hotkeys->held.contains({nativeKey, 1}));
         QVERIFY(hotkeys->calls.contains(QStringLiteral("register %1 3 1").arg(hex)));
 
         // Unticking both stores the empty set, so the next start keeps it.
-        QTest::mouseClick(key.altBox(), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseClick(key.ctrlBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        clickBox(WindowParts::altBox(&key));
+        clickBox(WindowParts::ctrlBox(&key));
         bool found = false;
         const QString stored = QtXMLHelper(configFilePath(), keyElementPath(keypad, 5))
                                    .nodeAttribute(QStringLiteral("shortcuts"), &found);
@@ -211,7 +219,8 @@ private Q_SLOTS:
     {
         PushButton key(false, 7);
         key.show();
-        QTest::mouseClick(key.ctrlBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(QTest::qWaitForWindowExposed(&key));
+        clickBox(WindowParts::ctrlBox(&key));
         QCOMPARE(attr(false, 7, "shortcuts"), QStringLiteral("Ctrl"));
         QVERIFY(hotkeys->calls.isEmpty());
         key.setTarget(file(QStringLiteral("b.txt")));
@@ -267,7 +276,7 @@ private Q_SLOTS:
         drop(&data);
         QCOMPARE(key.target(), doc);
         QCOMPARE(attr(false, 8, "fullFilePath"), doc);
-        QCOMPARE(key.label()->text(), QStringLiteral("dropped file"));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("dropped file"));
 
         // Two files name no single target: refused as they enter, so no drop
         // follows and the binding stays.
@@ -285,37 +294,37 @@ private Q_SLOTS:
         PushButton unbound(false, 1);
         unbound.show();
         unbound.renameSolt();
-        QCOMPARE(unbound.renameEditor()->text(), QStringLiteral("Unknown"));
-        QVERIFY(unbound.renameEditor()->isVisible());
-        QTest::keyClicks(unbound.renameEditor(), QStringLiteral("  Mine "));
-        QTest::keyClick(unbound.renameEditor(), Qt::Key_Return);
-        QVERIFY(!unbound.renameEditor()->isVisible());
-        QCOMPARE(unbound.label()->text(), QStringLiteral("  Mine "));
+        QCOMPARE(WindowParts::renameEditor(&unbound)->text(), QStringLiteral("Unknown"));
+        QVERIFY(WindowParts::renameEditor(&unbound)->isVisible());
+        QTest::keyClicks(WindowParts::renameEditor(&unbound), QStringLiteral("  Mine "));
+        QTest::keyClick(WindowParts::renameEditor(&unbound), Qt::Key_Return);
+        QVERIFY(!WindowParts::renameEditor(&unbound)->isVisible());
+        QCOMPARE(WindowParts::nameLabel(&unbound)->text(), QStringLiteral("  Mine "));
         QCOMPARE(attr(false, 1, "alias"), QStringLiteral("  Mine "));
 
         setAttr(false, 9, "fullFilePath", file(QStringLiteral("data.csv")));
         PushButton key(false, 9);
         key.show();
         key.renameSolt();
-        QCOMPARE(key.renameEditor()->text(), QStringLiteral("data"));
-        QCOMPARE(key.label()->text(), QString());
-        key.renameEditor()->setText(QStringLiteral("   "));
+        QCOMPARE(WindowParts::renameEditor(&key)->text(), QStringLiteral("data"));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QString());
+        WindowParts::renameEditor(&key)->setText(QStringLiteral("   "));
         key.finishRename(); // blank: nothing stored, the label comes back
         QCOMPARE(attr(false, 9, "alias"), QString());
-        QCOMPARE(key.label()->text(), QStringLiteral("data"));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("data"));
 
         key.renameSolt();
-        key.renameEditor()->setText(QStringLiteral("Numbers"));
+        WindowParts::renameEditor(&key)->setText(QStringLiteral("Numbers"));
         key.finishRename();
         QCOMPARE(attr(false, 9, "alias"), QStringLiteral("Numbers"));
         key.renameSolt();
-        QCOMPARE(key.renameEditor()->text(), QStringLiteral("Numbers"));
+        QCOMPARE(WindowParts::renameEditor(&key)->text(), QStringLiteral("Numbers"));
         key.finishRename();
 
         // After "删除" a new target shows its own name, not the old alias.
         key.clearBinding();
         key.setTarget(file(QStringLiteral("fresh.txt")));
-        QCOMPARE(key.label()->text(), QStringLiteral("fresh"));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("fresh"));
     }
 
     void hotkeyText_data()

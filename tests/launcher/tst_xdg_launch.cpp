@@ -448,9 +448,26 @@ private Q_SLOTS:
     {
         const QString picture = sandbox.filePath("hostile/picture 'x' 中文.png");
         QVERIFY(XdgSandbox::write(picture, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452")));
+        // The text editor is an application of its own here, not the one
+        // that opens pictures and folders.
+        const QString recorder = sandbox.binPath("recorder");
+        QVERIFY(XdgSandbox::write(sandbox.filePath("data/applications/test-editor.desktop"),
+                                  "[Desktop Entry]\nType=Application\nName=Test Editor\nExec=" + recorder.toUtf8()
+                                      + " %f\n"));
+        const QString mimeapps = sandbox.filePath("config/mimeapps.list");
+        QFile original(mimeapps);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray defaults = original.readAll();
+        original.close();
+        QVERIFY(XdgSandbox::write(mimeapps, QByteArray(defaults).replace("text/plain=test-opener.desktop",
+                                                                         "text/plain=test-editor.desktop")));
         PlatformShell::instance()->editFile(picture);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
-        QCOMPARE(sandbox.marker("opener"), QStringList{picture});
+        // The editor is chosen before editFile returns.
+        QVERIFY(XdgSandbox::write(mimeapps, defaults));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(sandbox.markerPath("program")) || QFile::exists(sandbox.markerPath("opener")), launchTimeout);
+        QCOMPARE(sandbox.marker("program"), (QStringList{recorder, picture}));
+        QVERIFY(!QFile::exists(sandbox.markerPath("opener")));
     }
 
     // "打开所在文件夹" without a file manager on the bus opens the folder.

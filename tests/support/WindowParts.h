@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keys/KeyIconView.h"
 #include "keys/PushButton.h"
 
 #include <QCheckBox>
@@ -79,6 +80,12 @@ inline QLabel *nameLabel(const PushButton *key)
 inline QLineEdit *renameEditor(const PushButton *key)
 {
     return key->findChild<QLineEdit *>();
+}
+
+// The view of the target's icon.
+inline KeyIconView *iconView(const PushButton *key)
+{
+    return key->findChild<KeyIconView *>();
 }
 
 } // namespace WindowParts

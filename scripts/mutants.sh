@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Puts small faults into a copy of the program, one at a time, and tells which
+# of them no test notices. Run by hand, not by the test suite.
+#
+#   scripts/mutants.sh [--keep-going] [--no-baseline] [--tests-from REV] [PATCH...]
+#
+# Each fault is a patch file (default: every tests/mutants/*.patch) whose
+# header, above the diff, names the user's path it breaks and the tests that
+# must notice:
+#
+#   Path: a click on a key launches its target
+#   Tests: tst_interpreter_prompt tst_e2e:keyHotkeysAndClicksLaunchTheirTargets
+#
+# A test is a ctest name, or a ctest name and some of its test functions after
+# a colon (comma-separated): only those functions run.
+#
+# The copy lives in build-mutants/ (tree/ and build/): the working tree's
+# files, tracked and new ones, are copied there, built once, and after that
+# only what a fault changes is built again. For each patch: apply, build, run
+# its tests, take the patch back out. A fault is caught when a named test
+# fails, survives when they all pass. Without --keep-going the tests of one
+# fault stop at the first one that fails. Before any fault, every named test
+# runs once on the unchanged copy and must pass (--no-baseline skips that):
+# a test that fails anyway would make every fault look caught.
+#
+# --tests-from REV puts the tests/ folder of an older revision into the copy
+# (the program stays the working tree's) and runs each named test whole: it
+# shows which faults the tests of that revision let through.
+#
+# Prints one line per fault and ends with the survivors; the exit status is
+# the number of survivors (and 100 or more for a patch that does not apply or
+# build). MUTANTS_JOBS sets the build's jobs (default 2).
+set -uo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+work=$repo/build-mutants
+tree=$work/tree
+build=$work/build
+jobs=${MUTANTS_JOBS:-2}
+keep_going=
+baseline=1
+tests_from=
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --keep-going) keep_going=1; shift ;;
+    --no-baseline) baseline=; shift ;;
+    --tests-from) tests_from=$2; shift 2 ;;
+    -h | --help) awk 'NR > 1 && !/^#/ {exit} NR > 1 {sub(/^# ?/, ""); print}' "$0"; exit 0 ;;
+    *) break ;;
+  esac
+done
+patches=("$@")
+if [ ${#patches[@]} -eq 0 ]; then
+  patches=("$repo"/tests/mutants/*.patch)
+fi
+for p in "${patches[@]}"; do
+  [ -f "$p" ] || { echo "mutants: no such patch: $p" >&2; exit 2; }
+done
+
+log() { printf '%s\n' "$*" >&2; }
+
+# The working tree's files into the copy; a file is copied only when it
+# differs, so the build does again only what changed. The copy is new by the
+# clock (no -p): it may replace a newer file of another revision.
+sync_tree() {
+  mkdir -p "$tree"
+  (cd "$repo" && git ls-files -z --cached --others --exclude-standard) |
+    while IFS= read -r -d '' f; do
+      [ -f "$repo/$f" ] || continue
+      if ! cmp -s "$repo/$f" "$tree/$f"; then
+        mkdir -p "$tree/$(dirname "$f")"
+        cp "$repo/$f" "$tree/$f"
+      fi
+    done
+}
+
+# Builds the programs of the tests named (a test's program has its name; the
+# end-to-end test depends on the program itself).
+build_tree() {
+  local targets=()
+  for t in "$@"; do targets+=(--target "${t%%:*}"); done
+  nice -n 5 cmake --build "$build" -j"$jobs" "${targets[@]}" >"$work/build.log" 2>&1
+}
+
+# Runs one ctest test, or some of its functions, the way ctest would: its
+# command, its working folder, its environment, its timeout.
+run_test() {
+  local name=${1%%:*} functions=
+  [ "$1" != "$name" ] && [ -z "$tests_from" ] && functions=${1#*:}
+  (cd "$build" && ctest --show-only=json-v1) >"$work/tests.json" || return 2
+  python3 - "$work/tests.json" "$name" "$functions" <<'EOF'
+import json, os, subprocess, sys
+tests = json.load(open(sys.argv[1]))["tests"]
+name, functions = sys.argv[2], [f for f in sys.argv[3].split(",") if f]
+test = next((t for t in tests if t["name"] == name), None)
+if test is None:
+    print("mutants: no test named " + name, file=sys.stderr)
+    sys.exit(2)
+props = {p["name"]: p["value"] for p in test.get("properties", [])}
+env = dict(os.environ)
+for item in props.get("ENVIRONMENT", []):
+    key, _, value = item.partition("=")
+    env[key] = value
+try:
+    done = subprocess.run(test["command"] + functions, cwd=props.get("WORKING_DIRECTORY"), env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          timeout=float(props.get("TIMEOUT", 1500)))
+    output, status = done.stdout, done.returncode
+except subprocess.TimeoutExpired as e:
+    output, status = e.stdout or b"", 124
+sys.stdout.buffer.write(output)
+# A function the test does not have is a mistake in the patch, not a catch.
+if b"Unknown test function" in output:
+    sys.exit(2)
+sys.exit(1 if status else 0)
+EOF
+}
+
+header() { sed -n "s/^$2:[[:space:]]*//p" "$1" | head -n 1; }
+
+mkdir -p "$work"
+log "mutants: copying the tree to $tree"
+sync_tree
+if [ -n "$tests_from" ]; then
+  log "mutants: the tests of $tests_from"
+  git -C "$repo" rev-parse --verify --quiet "$tests_from^{commit}" >/dev/null ||
+    { log "mutants: no revision $tests_from"; exit 2; }
+  # The copy's tests/ becomes that revision's (files it lacks go away, except
+  # the faults themselves); the next run copies the working tree back.
+  rev=$work/tests-of-revision
+  rm -rf "$rev" && mkdir -p "$rev"
+  git -C "$repo" archive "$tests_from" tests | tar -x -C "$rev" || exit 2
+  (cd "$tree" && find tests -type f ! -path 'tests/mutants/*' -print0) |
+    while IFS= read -r -d '' f; do [ -f "$rev/$f" ] || rm -f "$tree/$f"; done
+  (cd "$rev" && find tests -type f -print0) |
+    while IFS= read -r -d '' f; do
+      if ! cmp -s "$rev/$f" "$tree/$f"; then
+        mkdir -p "$tree/$(dirname "$f")"
+        cp "$rev/$f" "$tree/$f"
+      fi
+    done
+fi
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" 2>&1 ||
+    { log "mutants: configure failed, see $work/configure.log"; exit 100; }
+fi
+all_tests=$(for p in "${patches[@]}"; do header "$p" Tests | tr ' ' '\n'; done | sed '/^$/d' | sort -u)
+read -r -d '' -a all_targets < <(printf '%s\n' "$all_tests" | sed 's/:.*//' | sort -u)
+log "mutants: building the unchanged copy"
+build_tree "${all_targets[@]}" || { log "mutants: the unchanged copy does not build, see $work/build.log"; exit 100; }
+
+if [ -n "$baseline" ]; then
+  failing=()
+  while IFS= read -r t; do
+    [ -n "$t" ] || continue
+    log "mutants: baseline $t"
+    run_test "$t" >"$work/baseline.${t//[:,]/_}.log" 2>&1 || failing+=("$t")
+  done <<<"$all_tests"
+  if [ ${#failing[@]} -gt 0 ]; then
+    log "mutants: these fail without any fault (logs in $work/baseline.*): ${failing[*]}"
+    exit 100
+  fi
+fi
+
+survivors=()
+broken=()
+for p in "${patches[@]}"; do
+  id=$(basename "$p" .patch)
+  path=$(header "$p" Path)
+  read -r -a tests <<<"$(header "$p" Tests)"
+  if [ ${#tests[@]} -eq 0 ]; then
+    log "mutants: $id names no tests"
+    broken+=("$id (no Tests: line)")
+    continue
+  fi
+  if ! patch -p1 -d "$tree" --forward --silent <"$p" >"$work/patch.log" 2>&1; then
+    log "mutants: $id does not apply: $(cat "$work/patch.log")"
+    patch -p1 -d "$tree" -R --silent <"$p" >/dev/null 2>&1
+    broken+=("$id (does not apply)")
+    continue
+  fi
+  if ! build_tree "${tests[@]}"; then
+    log "mutants: $id does not build, see the end of $work/build.log"
+    tail -n 20 "$work/build.log" >&2
+    broken+=("$id (does not build)")
+  else
+    caught=()
+    for t in "${tests[@]}"; do
+      out=$work/$id.${t//[:,]/_}.log
+      run_test "$t" >"$out" 2>&1
+      case $? in
+        0) ;;
+        1) if [ -n "$tests_from" ]; then caught+=("${t%%:*}"); else caught+=("$t"); fi
+           [ -n "$keep_going" ] || break ;;
+        *) broken+=("$id (cannot run $t)") ;;
+      esac
+    done
+    if [ ${#caught[@]} -gt 0 ]; then
+      printf 'caught    %-40s by %s\n' "$id" "${caught[*]}"
+    else
+      printf 'SURVIVED  %-40s %s\n' "$id" "$path"
+      survivors+=("$id")
+    fi
+  fi
+  patch -p1 -d "$tree" -R --silent <"$p" >/dev/null 2>&1 || { log "mutants: cannot take $id out again"; exit 100; }
+done
+
+echo
+echo "${#patches[@]} faults, ${#survivors[@]} survived${survivors:+: ${survivors[*]}}"
+if [ ${#broken[@]} -gt 0 ]; then
+  echo "not tried: ${broken[*]}"
+  exit 100
+fi
+exit ${#survivors[@]}
