@@ -2,6 +2,7 @@
 
 #include "keys/KeyIconView.h"
 #include "system/DesktopEntry_xdg.h"
+#include "system/ProgramFile_xdg.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,19 +25,6 @@ bool themeInstalled(const QString &name)
             return true;
     }
     return false;
-}
-
-// As the launcher decides: a file it starts as a program. Files from a FAT
-// stick carry the execute bit and are still documents.
-bool isProgram(const QFileInfo &file)
-{
-    if (!file.isFile() || !file.isExecutable())
-        return false;
-    QFile f(file.absoluteFilePath());
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray start = f.read(4);
-    return start == QByteArray("\x7f" "ELF", 4) || start.startsWith("#!");
 }
 
 // A freedesktop.org desktop: the MIME type's icon from the icon theme, a
@@ -81,7 +69,7 @@ protected:
                 // own looks like a program, not like the text file it is.
                 if (entry.type == QLatin1String("Application"))
                     names << QStringLiteral("application-x-executable");
-            } else if (isProgram(file)) {
+            } else if (isProgramFile(file)) {
                 names << QStringLiteral("application-x-executable");
             }
             names << type.iconName() << type.genericIconName() << QStringLiteral("text-x-generic");

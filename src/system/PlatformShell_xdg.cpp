@@ -4,6 +4,7 @@
 #include "system/DesktopEntry_xdg.h"
 #include "system/DetachedProcess_xdg.h"
 #include "system/Log.h"
+#include "system/ProgramFile_xdg.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -56,20 +57,6 @@ void openWithDefaultApplication(const QString &path)
     openWithOpener(file);
 }
 
-// A program the system can run: an ELF executable or a script that names its
-// interpreter ("#!"), with the execute bit. A picture or a text file copied
-// from a FAT stick carries the bit too, and is still a document.
-bool isProgram(const QFileInfo &file)
-{
-    if (!file.isFile() || !file.isExecutable())
-        return false;
-    QFile f(file.absoluteFilePath());
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray start = f.read(4);
-    return start == QByteArray("\x7f" "ELF", 4) || start.startsWith("#!");
-}
-
 // A freedesktop.org desktop: addresses and file URLs go to the desktop's
 // opener (xdg-open, which gets them percent-encoded), programs get their
 // arguments as a list.
@@ -89,7 +76,7 @@ public:
             return;
         }
         // The absolute path keeps a bare name from being looked up on PATH.
-        if (isProgram(file) && DetachedProcess::start(file.absoluteFilePath(), {}))
+        if (isProgramFile(file) && DetachedProcess::start(file.absoluteFilePath(), {}))
             return;
         openWithDefaultApplication(path);
     }

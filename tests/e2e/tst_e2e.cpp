@@ -1,4 +1,5 @@
 #include "WaitFor.h"
+#include "XTools.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -17,47 +18,11 @@
 
 namespace {
 
-QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-void xdo(const QStringList &args)
-{
-    QProcess::execute(QStringLiteral("xdotool"), args);
-}
-
 QString visibleWindow(const QString &title)
 {
     return run(QStringLiteral("xdotool"),
                {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
         .section(QLatin1Char('\n'), 0, 0);
-}
-
-// Whether some client owns the X selection of that name (a tray host owns
-// _NET_SYSTEM_TRAY_S0 once it takes icons).
-bool selectionOwned(const QByteArray &name)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    bool owned = false;
-    if (!xcb_connection_has_error(c)) {
-        if (xcb_intern_atom_reply_t *atom =
-                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr)) {
-            if (xcb_get_selection_owner_reply_t *owner =
-                    xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr)) {
-                owned = owner->owner != XCB_NONE;
-                std::free(owner);
-            }
-            std::free(atom);
-        }
-    }
-    xcb_disconnect(c);
-    return owned;
 }
 
 // The visible windows of a process.

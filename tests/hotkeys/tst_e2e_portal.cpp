@@ -1,4 +1,5 @@
 #include "PortalTestClient.h"
+#include "XTools.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -16,19 +17,6 @@
 // desktop's global shortcuts chain on a private bus, real key presses and
 // clicks on the test's own display, targets that leave a mark in a file.
 namespace {
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-void xdo(const QStringList &args)
-{
-    QProcess::execute(QStringLiteral("xdotool"), args);
-}
 
 bool numLockOn()
 {

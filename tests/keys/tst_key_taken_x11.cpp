@@ -4,6 +4,7 @@
 // client has let go and the box is ticked again, the mark is gone and the
 // hotkey launches the key's target.
 #include "WaitFor.h"
+#include "XTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,38 +18,6 @@
 #include <cstdlib>
 
 namespace {
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-void xdo(const QStringList &args)
-{
-    QProcess::execute(QStringLiteral("xdotool"), args);
-}
-
-bool selectionOwned(const QByteArray &name)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    bool owned = false;
-    if (!xcb_connection_has_error(c)) {
-        if (xcb_intern_atom_reply_t *atom =
-                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr)) {
-            if (xcb_get_selection_owner_reply_t *owner =
-                    xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr)) {
-                owned = owner->owner != XCB_NONE;
-                std::free(owner);
-            }
-            std::free(atom);
-        }
-    }
-    xcb_disconnect(c);
-    return owned;
-}
 
 QRect geometryOf(const QString &id)
 {

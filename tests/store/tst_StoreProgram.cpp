@@ -3,6 +3,7 @@
 // folder that cannot be written keeps its file and goes on in the user's own.
 
 #include "RecordingHotkeys.h"
+#include "XTools.h"
 #include "WindowParts.h"
 #include "StoreFiles.h"
 #include "app/FontFallbacks.h"
@@ -69,14 +70,6 @@ QString keyAttribute(const QString &path, const QString &name)
         .firstChildElement(QStringLiteral("KeypadMain"))
         .firstChildElement(QStringLiteral("Num5"))
         .attribute(name, QStringLiteral("<absent>"));
-}
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
 bool chownTree(const QString &path, uid_t uid, gid_t gid)
