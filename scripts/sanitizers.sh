@@ -17,25 +17,54 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORA_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 
 # Every report also goes to a file of its own, so that one from a child
-# process whose exit status a test does not look at still fails the run.
+# process whose exit status a test does not look at still fails the run. The
+# folder is open to every user (sticky, like /tmp): some tests start the
+# program as another user, whose reports must land there too.
 reports=$root/build-asan/sanitizer-reports
-rm -rf "$reports"
-mkdir -p "$reports"
 # The slow unwinder gives whole allocation stacks through Qt's libraries,
 # which are built without frame pointers; the suppressions match on them.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:log_path=$reports/asan:log_exe_name=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 
-status=0
-(cd build-asan && ctest --output-on-failure -j"$jobs" -E '^windows_') || status=$?
+# run_tests [CTEST ARGS...]: runs the tests with an empty report folder;
+# status: ctest's, or 1 when any report was written.
+run_tests() {
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  chmod 1777 "$reports"
+  local status=0
+  (cd build-asan && ctest --output-on-failure -j"$jobs" -E '^windows_' "$@") || status=$?
+  if [ -n "$(ls -A "$reports")" ]; then
+    for report in "$reports"/*; do
+      echo "==== sanitizer report: $(basename "$report")"
+      cat "$report"
+    done
+    echo "sanitizers: $(ls "$reports" | wc -l) report(s), see above" >&2
+    [ "$status" -ne 0 ] || status=1
+  fi
+  return "$status"
+}
 
-if [ -n "$(ls -A "$reports")" ]; then
-  for report in "$reports"/*; do
-    echo "==== sanitizer report: $(basename "$report")"
-    cat "$report"
-  done
-  echo "sanitizers: $(ls "$reports" | wc -l) report(s), see above" >&2
-  [ "$status" -ne 0 ] || status=1
+# Only the leak checker's own failure: its tracer, which stops every thread at
+# the program's exit to scan their memory, crashed on a thread's dynamic TLS
+# table (a fault of the leak checker in this compiler's runtime with this C
+# library); nothing was found in the program.
+only_tracer_failures() {
+  [ -n "$(ls -A "$reports")" ] || return 1
+  ! grep -L 'LeakSanitizer has encountered a fatal error' "$reports"/* | grep -q . \
+    && ! grep -l -e 'detected memory leaks' -e 'ERROR: AddressSanitizer' -e 'runtime error' "$reports"/* | grep -q .
+}
+
+status=0
+run_tests || status=$?
+if [ "$status" -ne 0 ] && only_tracer_failures; then
+  # Where the leak checker cannot run, the failed tests run again with every
+  # other check on: address errors and undefined behaviour still fail them.
+  echo "sanitizers: the leak checker crashed in: $(grep -l 'LeakSanitizer has encountered a fatal error' \
+    "$reports"/* | xargs -n1 basename | tr '\n' ' ')" >&2
+  echo "sanitizers: running the failed tests again without the leak check" >&2
+  status=0
+  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" run_tests --rerun-failed || status=$?
 fi
 exit "$status"

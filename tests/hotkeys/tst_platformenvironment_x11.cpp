@@ -57,8 +57,10 @@ private Q_SLOTS:
         const QString script = dir.path() + QStringLiteral("/dump-environment");
         QFile scriptFile(script);
         QVERIFY(scriptFile.open(QIODevice::WriteOnly));
-        scriptFile.write("#!/bin/sh\nenv > '" + QFile::encodeName(dump) + ".part' && mv '" + QFile::encodeName(dump)
-                         + ".part' '" + QFile::encodeName(dump) + "'\n");
+        // Each run writes a file of its own first: the presses go on until the
+        // first file is there, so on a slow machine a second run may overlap.
+        scriptFile.write("#!/bin/sh\nenv > '" + QFile::encodeName(dump) + ".'$$ && mv '" + QFile::encodeName(dump)
+                         + ".'$$ '" + QFile::encodeName(dump) + "'\n");
         scriptFile.close();
         QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
 
