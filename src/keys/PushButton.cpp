@@ -66,6 +66,7 @@ PushButton::PushButton(bool isKeypad, int number, const ConfigStore::KeyBinding 
 {
     globalShortcut = new QxtGlobalShortcut(this);
     aliasLabel = new KeyNameLabel;
+    aliasLabel->setObjectName(QStringLiteral("keyName"));
     this->number = number;
     this->isKeypad = isKeypad;
     modifiers = 0;
@@ -95,7 +96,6 @@ void PushButton::createRenameEditor()
 
 void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
 {
-    aliasLabel->setObjectName(QStringLiteral("keyName"));
     aliasLabel->setWordWrap(true);
     if (binding.shortcuts.contains(QLatin1String("Alt")))
         modifiers |= AltModifier;
