@@ -8,6 +8,7 @@
 #include "system/Log.h"
 #include "app/NoFocusDelegate.h"
 #include "system/PlatformShell.h"
+#include "keys/KeyShadow.h"
 #include "keys/PushButton.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
@@ -24,7 +25,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
@@ -215,7 +215,7 @@ void Widget::fillGrid(bool keypad)
             table->setCellWidget(row, column, key);
             attachKeyMenu(key);
             key->setAttribute(Qt::WA_TranslucentBackground);
-            auto *shadow = new QGraphicsDropShadowEffect(this);
+            auto *shadow = new KeyShadow(this);
             shadow->setColor(Qt::lightGray);
             shadow->setBlurRadius(8);
             key->setGraphicsEffect(shadow);
