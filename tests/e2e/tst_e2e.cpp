@@ -1,4 +1,5 @@
 #include "WaitFor.h"
+#include "ProgramFixture.h"
 #include "XTools.h"
 
 #include <QDir>
@@ -59,44 +60,6 @@ QRect waitForNewWindow(qint64 pid, const QStringList &before)
 void clickLastItem(const QRect &menu)
 {
     xdo({"mousemove", QString::number(menu.center().x()), QString::number(menu.bottom() - 10), "click", "1"});
-}
-
-// A minimal document with the full layout and the given key attributes
-// ("KeypadMain/Num5" -> {"fullFilePath", "..."}).
-QByteArray document(const QMap<QString, QMap<QString, QString>> &keys, const QString &window = QString())
-{
-    QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
-    QDomElement root = doc.createElement("Application");
-    root.setAttribute("Version", "1.0.0");
-    doc.appendChild(root);
-    QDomElement system = doc.createElement("System");
-    root.appendChild(system);
-    QDomElement win = doc.createElement("Window");
-    if (!window.isEmpty()) {
-        const QStringList v = window.split(',');
-        win.setAttribute("x", v[0]);
-        win.setAttribute("y", v[1]);
-        win.setAttribute("width", v[2]);
-        win.setAttribute("height", v[3]);
-    }
-    system.appendChild(win);
-    QDomElement interp = doc.createElement("ScriptInterpreter");
-    interp.appendChild(doc.createElement("Python"));
-    interp.appendChild(doc.createElement("Cmd"));
-    root.appendChild(interp);
-    for (const char *grid : {"KeypadMain", "KeypadNumber"}) {
-        QDomElement g = doc.createElement(grid);
-        root.appendChild(g);
-        for (int n = 1; n <= 9; ++n) {
-            QDomElement k = doc.createElement(QStringLiteral("Num%1").arg(n));
-            const auto attrs = keys.value(QStringLiteral("%1/Num%2").arg(grid).arg(n));
-            for (auto it = attrs.begin(); it != attrs.end(); ++it)
-                k.setAttribute(it.key(), it.value());
-            g.appendChild(k);
-        }
-    }
-    return doc.toByteArray(1);
 }
 
 QDomDocument readDocument(const QString &path)
@@ -322,24 +285,6 @@ bool chooseFromTrayMenu(qint64 pid, const QStringList &keys)
     return true;
 }
 
-QString writeScript(const QString &path, const QString &marker)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\necho \"$@\" >> '" + marker.toLocal8Bit() + "'\n");
-    f.close();
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-    return path;
-}
-
-int markerLines(const QString &marker)
-{
-    QFile f(marker);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().count('\n');
-}
-
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -386,7 +331,7 @@ private Q_SLOTS:
         Pellora app(dir->path());
         // A size of its own, not the default one (a third by a half of the
         // screen) and above the least the content needs.
-        app.writeConfig(document({}, QStringLiteral("300,200,720,610")));
+        app.writeConfig(configDocument({}, QStringLiteral("300,200,720,610")));
         QVERIFY(app.start());
         QCOMPARE(geometryOf(app.window()), QRect(300, 200, 720, 610));
         xdo({"key", "ctrl+alt+0"});
@@ -429,10 +374,10 @@ private Q_SLOTS:
     {
         const QString mainMarker = dir->path() + "/main marker";
         const QString padMarker = dir->path() + "/pad marker";
-        const QString mainTool = writeScript(dir->path() + "/main tool.sh", mainMarker);
-        const QString padTool = writeScript(dir->path() + "/pad tool.sh", padMarker);
+        const QString mainTool = writeMarkerScript(dir->path() + "/main tool.sh", mainMarker);
+        const QString padTool = writeMarkerScript(dir->path() + "/pad tool.sh", padMarker);
         Pellora app(dir->path());
-        app.writeConfig(document({{"KeypadMain/Num5", {{"fullFilePath", mainTool}, {"shortcuts", "Alt|Ctrl"}}},
+        app.writeConfig(configDocument({{"KeypadMain/Num5", {{"fullFilePath", mainTool}, {"shortcuts", "Alt|Ctrl"}}},
                                   {"KeypadNumber/Num5", {{"fullFilePath", padTool}, {"shortcuts", "Alt|Ctrl"}}}}));
         QVERIFY(app.start());
         xdo({"key", "ctrl+alt+5"});
@@ -462,7 +407,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         Pellora app(dir->path());
-        app.writeConfig(document({{"KeypadMain/Num3", {{"fullFilePath", first}, {"shortcuts", "Ctrl"}}}},
+        app.writeConfig(configDocument({{"KeypadMain/Num3", {{"fullFilePath", first}, {"shortcuts", "Ctrl"}}}},
                                  QStringLiteral("300,200,640,520")));
         QVERIFY(app.start());
         const QPoint key = app.keyCentre(false, 0, 2);
@@ -514,7 +459,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         Pellora app(dir->path());
-        app.writeConfig(document({}, QStringLiteral("400,200,640,520")));
+        app.writeConfig(configDocument({}, QStringLiteral("400,200,640,520")));
         QVERIFY(app.start());
         QProcess source;
         source.start(QStringLiteral(DRAG_SOURCE_EXE), {file});
@@ -554,7 +499,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         Pellora app(dir->path());
-        app.writeConfig(document({{"KeypadMain/Num1", {{"fullFilePath", a}, {"alias", "first"}}},
+        app.writeConfig(configDocument({{"KeypadMain/Num1", {{"fullFilePath", a}, {"alias", "first"}}},
                                   {"KeypadMain/Num2", {{"fullFilePath", b}}}},
                                  QStringLiteral("300,200,640,520")));
         QVERIFY(app.start());
@@ -579,7 +524,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("keptAside");
         QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("truncated") << document({}).left(200) << true;
+        QTest::newRow("truncated") << configDocument({}).left(200) << true;
         QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe garbage \x80\x81", 16) << true;
         QTest::newRow("not xml") << QByteArray("x = 1\n[System]\n") << true;
         QTest::newRow("another root") << QByteArray("<?xml version=\"1.0\"?>\n<Other><System/></Other>\n") << true;
@@ -589,7 +534,7 @@ private Q_SLOTS:
                                       QByteArray("</System></Application>")
                                << true;
         QTest::newRow("window not numbers")
-            << document({}).replace("<Window/>", "<Window x=\"a\" y=\"-\" width=\"\" height=\"9z\"/>") << false;
+            << configDocument({}).replace("<Window/>", "<Window x=\"a\" y=\"-\" width=\"\" height=\"9z\"/>") << false;
     }
     void damagedConfigStillStarts()
     {

@@ -1,4 +1,5 @@
 #include "PortalTestClient.h"
+#include "ProgramFixture.h"
 #include "XTools.h"
 
 #include <QDBusConnection>
@@ -24,45 +25,13 @@ bool numLockOn()
     return QRegularExpression(QStringLiteral("Num Lock:\\s+on")).match(text).hasMatch();
 }
 
+// Where the program's window stands in these tests.
+const QString kWindow = QStringLiteral("300,200,640,520");
+
 void setNumLock(bool on)
 {
     if (numLockOn() != on)
         xdo({"key", "Num_Lock"});
-}
-
-// A document with the full layout and the given key attributes
-// ("KeypadMain/Num5" -> {"fullFilePath", "..."}).
-QByteArray document(const QMap<QString, QMap<QString, QString>> &keys)
-{
-    QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
-    QDomElement root = doc.createElement("Application");
-    root.setAttribute("Version", "1.0.0");
-    doc.appendChild(root);
-    QDomElement system = doc.createElement("System");
-    root.appendChild(system);
-    QDomElement window = doc.createElement("Window");
-    window.setAttribute("x", "300");
-    window.setAttribute("y", "200");
-    window.setAttribute("width", "640");
-    window.setAttribute("height", "520");
-    system.appendChild(window);
-    QDomElement interpreters = doc.createElement("ScriptInterpreter");
-    interpreters.appendChild(doc.createElement("Python"));
-    interpreters.appendChild(doc.createElement("Cmd"));
-    root.appendChild(interpreters);
-    for (const char *grid : {"KeypadMain", "KeypadNumber"}) {
-        QDomElement g = doc.createElement(grid);
-        root.appendChild(g);
-        for (int n = 1; n <= 9; ++n) {
-            QDomElement k = doc.createElement(QStringLiteral("Num%1").arg(n));
-            const auto attributes = keys.value(QStringLiteral("%1/Num%2").arg(grid).arg(n));
-            for (auto it = attributes.begin(); it != attributes.end(); ++it)
-                k.setAttribute(it.key(), it.value());
-            g.appendChild(k);
-        }
-    }
-    return doc.toByteArray(1);
 }
 
 QString keyAttribute(const QString &config, const QString &grid, int n, const QString &name)
@@ -73,24 +42,6 @@ QString keyAttribute(const QString &config, const QString &grid, int n, const QS
         return QString();
     return doc.documentElement().firstChildElement(grid).firstChildElement(QStringLiteral("Num%1").arg(n)).attribute(
         name);
-}
-
-QString writeScript(const QString &path, const QString &marker)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\necho \"$0\" >> '" + marker.toLocal8Bit() + "'\n");
-    f.close();
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-    return path;
-}
-
-int markerLines(const QString &marker)
-{
-    QFile f(marker);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().count('\n');
 }
 
 // What the desktop's key daemon says: the shortcut that a key combination
@@ -226,12 +177,12 @@ private Q_SLOTS:
         const QString padMarker = dir->path() + "/pad marker";
         const QString sixMarker = dir->path() + "/six marker";
         Pellora app(dir->path());
-        app.writeConfig(document(
-            {{"KeypadMain/Num5", {{"fullFilePath", writeScript(dir->path() + "/main.sh", mainMarker)},
+        app.writeConfig(configDocument(
+            {{"KeypadMain/Num5", {{"fullFilePath", writeMarkerScript(dir->path() + "/main.sh", mainMarker, "\"$0\"")},
                                   {"shortcuts", "Alt|Ctrl"}}},
-             {"KeypadNumber/Num5", {{"fullFilePath", writeScript(dir->path() + "/pad.sh", padMarker)},
+             {"KeypadNumber/Num5", {{"fullFilePath", writeMarkerScript(dir->path() + "/pad.sh", padMarker, "\"$0\"")},
                                     {"shortcuts", "Alt|Ctrl"}}},
-             {"KeypadMain/Num6", {{"fullFilePath", writeScript(dir->path() + "/six.sh", sixMarker)}}}}));
+             {"KeypadMain/Num6", {{"fullFilePath", writeMarkerScript(dir->path() + "/six.sh", sixMarker, "\"$0\"")}}}}, kWindow));
         QVERIFY(app.start());
         QTRY_VERIFY_WITH_TIMEOUT(desktopHolds(ctrlAlt | Qt::Key_5, QStringLiteral("main-5-ctrl-alt")), 20000);
         QVERIFY(desktopHolds(ctrlAlt | keypadModifier | Qt::Key_5, QStringLiteral("keypad-5-ctrl-alt")));
@@ -266,7 +217,7 @@ private Q_SLOTS:
     void windowHotkeysToggleAndQuit()
     {
         Pellora app(dir->path());
-        app.writeConfig(document({}));
+        app.writeConfig(configDocument({}, kWindow));
         QVERIFY(app.start());
         QTRY_VERIFY_WITH_TIMEOUT(
             desktopHolds(ctrlAlt | keypadModifier | Qt::Key_0, QStringLiteral("window-toggle-keypad-ctrl-alt")),
@@ -290,11 +241,11 @@ private Q_SLOTS:
         const QString mainMarker = dir->path() + "/main marker";
         const QString sixMarker = dir->path() + "/six marker";
         Pellora app(dir->path());
-        app.writeConfig(document(
-            {{"KeypadMain/Num5", {{"fullFilePath", writeScript(dir->path() + "/main.sh", mainMarker)},
+        app.writeConfig(configDocument(
+            {{"KeypadMain/Num5", {{"fullFilePath", writeMarkerScript(dir->path() + "/main.sh", mainMarker, "\"$0\"")},
                                   {"shortcuts", "Alt|Ctrl"}}},
-             {"KeypadMain/Num6", {{"fullFilePath", writeScript(dir->path() + "/six.sh", sixMarker)},
-                                  {"shortcuts", "Ctrl"}}}}));
+             {"KeypadMain/Num6", {{"fullFilePath", writeMarkerScript(dir->path() + "/six.sh", sixMarker, "\"$0\"")},
+                                  {"shortcuts", "Ctrl"}}}}, kWindow));
         QVERIFY(app.start());
         QTRY_VERIFY_WITH_TIMEOUT(desktopHolds(Qt::CTRL | Qt::Key_6, QStringLiteral("main-6-ctrl")), 20000);
 

@@ -4,6 +4,7 @@
 // client has let go and the box is ticked again, the mark is gone and the
 // hotkey launches the key's target.
 #include "WaitFor.h"
+#include "ProgramFixture.h"
 #include "XTools.h"
 
 #include <QDir>
@@ -61,14 +62,6 @@ QRect warningArea(const QImage &image, int *count)
                 area |= QRect(x, y, 1, 1);
             }
     return area;
-}
-
-int markerLines(const QString &marker)
-{
-    QFile f(marker);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().count('\n');
 }
 
 } // namespace
