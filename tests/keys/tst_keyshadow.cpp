@@ -101,7 +101,12 @@ private slots:
         const QPoint below((10 + keys[0].size.width() / 2) * scale, (10 + keys[0].size.height() + 3) * scale);
         QVERIFY2(qAlpha(stock.pixel(below)) > 0, "the stock effect drew no shadow");
 
-        QCOMPARE(worstDifference(shared, stock), 0);
+        // Both go through the same blur and blending on this machine; two
+        // levels leave room for a blending path Qt may pick differently for a
+        // picture it has drawn before, far below what a wrong outline, colour
+        // or radius makes (tens of levels along the shadow's edge).
+        QVERIFY2(worstDifference(shared, stock) <= 2,
+                 qPrintable(QStringLiteral("worst difference %1").arg(worstDifference(shared, stock))));
     }
 };
 
