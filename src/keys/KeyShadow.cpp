@@ -6,7 +6,7 @@
 #include <vector>
 
 // Qt's own blur (exported by QtWidgets), the one its drop shadow filter uses:
-// with it the shadow made here is the stock effect's, level for level.
+// with it the shadow made here is the stock effect's.
 Q_WIDGETS_EXPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly,
                                    int transposed);
 
