@@ -1,4 +1,5 @@
 #include "WaitFor.h"
+#include "PelloraProgram.h"
 #include "ProgramFixture.h"
 #include "XTools.h"
 
@@ -26,36 +27,6 @@ QString visibleWindow(const QString &title)
         .section(QLatin1Char('\n'), 0, 0);
 }
 
-// The visible windows of a process.
-QStringList windowsOf(qint64 pid)
-{
-    return run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", ".*"})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QRect geometryOf(const QString &id)
-{
-    QMap<QString, int> g;
-    for (const QString &line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}).split('\n'))
-        g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
-    return QRect(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
-}
-
-// Waits for a window of the process that was not there before (a menu it
-// opened) and returns where it is on the screen.
-QRect waitForNewWindow(qint64 pid, const QStringList &before)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        for (const QString &id : windowsOf(pid))
-            if (!before.contains(id))
-                return geometryOf(id);
-        QTest::qWait(50);
-    }
-    return QRect();
-}
-
 // Clicks the last item of a menu that stands at that place.
 void clickLastItem(const QRect &menu)
 {
@@ -75,121 +46,6 @@ QString keyAttribute(const QDomDocument &doc, const QString &grid, int n, const 
 {
     return doc.documentElement().firstChildElement(grid).firstChildElement(QStringLiteral("Num%1").arg(n)).attribute(name);
 }
-
-// One copy of the program in a folder of its own, so its `config` lives there.
-class Pellora
-{
-public:
-    explicit Pellora(const QString &folder) : folder(folder)
-    {
-        exe = folder + QStringLiteral("/Pellora");
-        QDir().mkpath(folder);
-        QFile::remove(exe);
-        QFile::copy(QStringLiteral(PELLORA_EXE), exe);
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
-    }
-    ~Pellora()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    QString config() const { return folder + QStringLiteral("/config"); }
-    void writeConfig(const QByteArray &bytes) const
-    {
-        QFile f(config());
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-    }
-    // Starts the program without waiting for its window.
-    bool launch()
-    {
-        process.setProgram(runAs.isEmpty() ? exe : runAs.first());
-        if (!runAs.isEmpty())
-            process.setArguments(runAs.mid(1) << exe);
-        process.setWorkingDirectory(folder);
-        process.start();
-        return process.waitForStarted(10000);
-    }
-    bool start()
-    {
-        if (!launch())
-            return false;
-        if (waitVisible(true))
-            return true;
-        qWarning("Pellora did not show its window (state %d, exit %d):\n%s", int(process.state()),
-                 process.exitCode(), qPrintable(log().right(3000)));
-        qWarning("%s", qPrintable(run(QStringLiteral("xdotool"), {"search", "--name", ".*"})));
-        return false;
-    }
-    bool waitVisible(bool visible, int ms = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (windowVisible() == visible)
-                return true;
-            QTest::qWait(100);
-        }
-        qWarning("Pellora's window did not become %s; its log ends:\n%s", visible ? "visible" : "hidden",
-                 qPrintable(log().right(2000)));
-        return false;
-    }
-    bool windowVisible() const
-    {
-        const QString ids = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                                            QString::number(process.processId()), "--name", "^Tallisk$"});
-        return !ids.isEmpty();
-    }
-    QString window() const
-    {
-        return run(QStringLiteral("xdotool"), {"search", "--all", "--pid", QString::number(process.processId()),
-                                               "--name", "^Tallisk$"})
-            .section(QLatin1Char('\n'), 0, 0);
-    }
-    // The centre of a key, from the window's geometry: the grids share the
-    // window's height and leave room for the captions at their right.
-    QPoint keyCentre(bool keypad, int row, int column) const
-    {
-        const QString geometry = run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window()});
-        QMap<QString, int> g;
-        for (const QString &line : geometry.split('\n'))
-            g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
-        const int tableLeft = g["X"] + 13, tableWidth = g["WIDTH"] - 24 - 36;
-        const int panelHeight = (g["HEIGHT"] - 23) / 2;
-        const int top = g["Y"] + 11 + (keypad ? panelHeight + 1 : 0);
-        return QPoint(tableLeft + tableWidth * (2 * column + 1) / 6, top + panelHeight * (2 * row + 1) / 6 + 8);
-    }
-    // Starts the same executable once more, as a user would, and waits for
-    // that start to end: its exit status; -1 when it did not end normally.
-    int startAnotherCopy() const
-    {
-        QProcess another;
-        another.start(exe, QStringList());
-        if (!another.waitForFinished(60000) || another.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return another.exitCode();
-    }
-    int waitExit(int ms = 15000)
-    {
-        if (process.state() != QProcess::NotRunning && !process.waitForFinished(ms))
-            return -1;
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    }
-    QString log()
-    {
-        errors += QString::fromLocal8Bit(process.readAllStandardError());
-        return errors;
-    }
-
-    QString folder;
-    QString exe;
-    // A command that starts the program as another user, if any.
-    QStringList runAs;
-    QProcess process;
-    QString errors;
-};
 
 // What a start could change of a file: its bytes, its identity and its time.
 struct FileState {
