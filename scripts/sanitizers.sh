@@ -10,22 +10,27 @@
 # the Windows program are left out: no sanitizer sees that program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 jobs=$(nproc)
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORA_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 
 # Every report also goes to a file of its own, so that one from a child
-# process whose exit status a test does not look at still fails the run. The
-# folder is open to every user (sticky, like /tmp): some tests start the
-# program as another user, whose reports must land there too.
-reports=$root/build-asan/sanitizer-reports
+# process whose exit status a test does not look at still fails the run. Some
+# tests start the program as another user, whose reports must land there too
+# and who must read the suppressions: both live in a folder of /tmp that every
+# user reaches (a checkout in a private folder, as mktemp -d makes, is not),
+# the reports in a sticky folder open to all.
+shared=$(mktemp -d /tmp/pellora-sanitizers.XXXXXX)
+trap 'rm -rf "$shared"' EXIT
+chmod 755 "$shared"
+install -m 644 tests/support/lsan.supp "$shared/lsan.supp"
+reports=$shared/reports
 # The slow unwinder gives whole allocation stacks through Qt's libraries,
 # which are built without frame pointers; the suppressions match on them.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:log_path=$reports/asan:log_exe_name=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan:log_exe_name=1"
-export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$shared/lsan.supp:print_suppressions=0"
 
 # run_tests [CTEST ARGS...]: runs the tests with an empty report folder;
 # status: ctest's, or 1 when any report was written.
