@@ -33,20 +33,6 @@ void clickLastItem(const QRect &menu)
     xdo({"mousemove", QString::number(menu.center().x()), QString::number(menu.bottom() - 10), "click", "1"});
 }
 
-QDomDocument readDocument(const QString &path)
-{
-    QDomDocument doc;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        doc.setContent(&f);
-    return doc;
-}
-
-QString keyAttribute(const QDomDocument &doc, const QString &grid, int n, const QString &name)
-{
-    return doc.documentElement().firstChildElement(grid).firstChildElement(QStringLiteral("Num%1").arg(n)).attribute(name);
-}
-
 // What a start could change of a file: its bytes, its identity and its time.
 struct FileState {
     QByteArray bytes;

@@ -34,16 +34,6 @@ void setNumLock(bool on)
         xdo({"key", "Num_Lock"});
 }
 
-QString keyAttribute(const QString &config, const QString &grid, int n, const QString &name)
-{
-    QDomDocument doc;
-    QFile f(config);
-    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
-        return QString();
-    return doc.documentElement().firstChildElement(grid).firstChildElement(QStringLiteral("Num%1").arg(n)).attribute(
-        name);
-}
-
 // What the desktop's key daemon says: the shortcut that a key combination
 // (Qt's key code with its modifiers) triggers, and whether Pellora's
 // shortcuts are in force. Once both hold, a press reaches Pellora.

@@ -6,6 +6,7 @@
 #include "store/ConfigDocument.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
+#include "ProcessTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,32 +21,6 @@
 namespace {
 
 constexpr int launches = 2000;
-
-int openDescriptors()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
-
-// The processes whose parent is this one, zombies included.
-QStringList childProcesses()
-{
-    const QString self = QString::number(getpid());
-    QStringList out;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : entries) {
-        if (!pid.front().isDigit())
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // pid (name) state ppid ...
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1) == self.toLatin1())
-            out << pid + QLatin1Char(' ') + QString::fromLatin1(fields.at(0));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -87,8 +62,8 @@ private Q_SLOTS:
     {
         // The first launch sets up what every later one shares.
         PushButton::runScript(program);
-        QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 30000);
-        const int before = openDescriptors();
+        QTRY_VERIFY_WITH_TIMEOUT(childProcesses(getpid()).isEmpty(), 30000);
+        const int before = openDescriptors(getpid());
 
         // The programs run until this lock is let go: they cannot end early,
         // however slowly this machine starts them.
@@ -97,14 +72,14 @@ private Q_SLOTS:
         QVERIFY(hold >= 0);
         QVERIFY(flock(hold, LOCK_EX) == 0);
         qputenv("LAUNCH_PROBE_WAIT", QFile::encodeName(lock));
-        const int withLock = openDescriptors();
+        const int withLock = openDescriptors(getpid());
         QCOMPARE(withLock, before + 1);
 
         for (int i = 0; i < launches; ++i)
             PushButton::runScript(program);
         // Counted first: without a descriptor left, nothing else can be.
-        QCOMPARE(openDescriptors(), withLock);
-        QCOMPARE(childProcesses().size(), launches);
+        QCOMPARE(openDescriptors(getpid()), withLock);
+        QCOMPARE(childProcesses(getpid()).size(), launches);
 
         // The configuration still reads and writes, also in the file itself.
         QtXMLHelper(configFilePath(), keyElementPath(false, 5)).setNodeAttribute("alias", "after the flood");
@@ -120,8 +95,8 @@ private Q_SLOTS:
         hold = -1;
         qunsetenv("LAUNCH_PROBE_WAIT");
         // Every one ends and is reaped: no zombie, no child left.
-        QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 120000);
-        QCOMPARE(openDescriptors(), before);
+        QTRY_VERIFY_WITH_TIMEOUT(childProcesses(getpid()).isEmpty(), 120000);
+        QCOMPARE(openDescriptors(getpid()), before);
     }
 };
 

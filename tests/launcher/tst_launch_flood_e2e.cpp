@@ -6,6 +6,7 @@
 // as a zombie.
 
 #include "PelloraProgram.h"
+#include "ProcessTable.h"
 #include "ProgramFixture.h"
 #include "WaitFor.h"
 #include "XTools.h"
@@ -27,56 +28,11 @@ namespace {
 
 constexpr int launches = 2000;
 
-int openDescriptors(qint64 pid)
-{
-    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
-
-// The processes whose parent is pid, zombies included: "PID STATE" each.
-QStringList childrenOf(qint64 pid)
-{
-    const QByteArray parent = QByteArray::number(pid);
-    QStringList out;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        if (!entry.front().isDigit())
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // pid (name) state ppid ...
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1) == parent)
-            out << entry + QLatin1Char(' ') + QString::fromLatin1(fields.at(0));
-    }
-    return out;
-}
-
 QString describe(const QStringList &children)
 {
     return QStringLiteral("%1 children, %2 of them zombies")
         .arg(children.size())
         .arg(children.filter(QRegularExpression(QStringLiteral(" Z$"))).size());
-}
-
-QDomDocument readDocument(const QString &path)
-{
-    QDomDocument doc;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        doc.setContent(&f);
-    return doc;
-}
-
-QDomElement keyElement(const QDomDocument &doc, const char *grid, int n)
-{
-    return doc.documentElement().firstChildElement(grid).firstChildElement(QStringLiteral("Num%1").arg(n));
-}
-
-QString keyAlias(const QString &config, const char *grid, int n)
-{
-    return keyElement(readDocument(config), grid, n).attribute("alias");
 }
 
 // Gives a key an alias in the file as another program would: a new file in
@@ -158,9 +114,9 @@ private Q_SLOTS:
         // starts once it has ended.
         QVERIFY(holdPrograms());
         xdo({"key", "ctrl+alt+5"});
-        QVERIFY2(waitFor([&] { return childrenOf(pid).size() == 1; }, 30000), qPrintable(describe(childrenOf(pid))));
+        QVERIFY2(waitFor([&] { return childProcesses(pid).size() == 1; }, 30000), qPrintable(describe(childProcesses(pid))));
         QVERIFY(releasePrograms());
-        QVERIFY2(waitFor([&] { return childrenOf(pid).isEmpty(); }, 30000), qPrintable(describe(childrenOf(pid))));
+        QVERIFY2(waitFor([&] { return childProcesses(pid).isEmpty(); }, 30000), qPrintable(describe(childProcesses(pid))));
         const int before = openDescriptors(pid);
         QVERIFY(before > 0);
 
@@ -179,9 +135,9 @@ private Q_SLOTS:
         QCOMPARE(xdotool.exitCode(), 0);
         // A program that ran out of descriptors launches no more: no use
         // waiting for the rest then.
-        QVERIFY(waitFor([&] { return childrenOf(pid).size() >= launches || openDescriptors(pid) >= 1000; }, 300000));
-        QVERIFY2(childrenOf(pid).size() == launches,
-                 qPrintable(describe(childrenOf(pid)) + QStringLiteral(", %1 descriptors open; the log ends:\n")
+        QVERIFY(waitFor([&] { return childProcesses(pid).size() >= launches || openDescriptors(pid) >= 1000; }, 300000));
+        QVERIFY2(childProcesses(pid).size() == launches,
+                 qPrintable(describe(childProcesses(pid)) + QStringLiteral(", %1 descriptors open; the log ends:\n")
                                                            .arg(openDescriptors(pid)) + app.log().right(1500)));
         QCOMPARE(openDescriptors(pid), before);
 
@@ -199,24 +155,24 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return windowsOf(pid) == withoutMenu; }), "the key's menu did not close");
         xdo({"type", "after the flood"});
         xdo({"key", "Return"});
-        QVERIFY(waitFor([&] { return keyAlias(app.config(), "KeypadMain", 5) == QStringLiteral("after the flood"); },
+        QVERIFY(waitFor([&] { return keyAttribute(app.config(), "KeypadMain", 5, "alias") == QStringLiteral("after the flood"); },
                         30000));
-        QCOMPARE(keyAlias(app.config(), "KeypadNumber", 9), QStringLiteral("set outside"));
+        QCOMPARE(keyAttribute(app.config(), "KeypadNumber", 9, "alias"), QStringLiteral("set outside"));
         // The hotkey still launches.
         xdo({"key", "ctrl+alt+5"});
-        QVERIFY2(waitFor([&] { return childrenOf(pid).size() == launches + 1; }, 30000),
-                 qPrintable(describe(childrenOf(pid))));
+        QVERIFY2(waitFor([&] { return childProcesses(pid).size() == launches + 1; }, 30000),
+                 qPrintable(describe(childProcesses(pid))));
         QCOMPARE(openDescriptors(pid), before);
 
         // Every one ends and is reaped: no zombie, no child left.
         QVERIFY(releasePrograms());
-        QVERIFY2(waitFor([&] { return childrenOf(pid).isEmpty(); }, 300000), qPrintable(describe(childrenOf(pid))));
+        QVERIFY2(waitFor([&] { return childProcesses(pid).isEmpty(); }, 300000), qPrintable(describe(childProcesses(pid))));
         QCOMPARE(openDescriptors(pid), before);
 
         // And the program still answers its hotkeys.
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(60000), 0);
-        QCOMPARE(keyAlias(app.config(), "KeypadMain", 5), QStringLiteral("after the flood"));
+        QCOMPARE(keyAttribute(app.config(), "KeypadMain", 5, "alias"), QStringLiteral("after the flood"));
     }
 };
 

@@ -50,6 +50,33 @@ inline QByteArray configDocument(const QMap<QString, QMap<QString, QString>> &ke
     return doc.toByteArray(1);
 }
 
+// The document in a configuration file (empty when it cannot be read).
+inline QDomDocument readDocument(const QString &path)
+{
+    QDomDocument doc;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        doc.setContent(&f);
+    return doc;
+}
+
+// A key's element: grid "KeypadMain" or "KeypadNumber", key 1 to 9.
+inline QDomElement keyElement(const QDomDocument &doc, const QString &grid, int n)
+{
+    return doc.documentElement().firstChildElement(grid).firstChildElement(QStringLiteral("Num%1").arg(n));
+}
+
+inline QString keyAttribute(const QDomDocument &doc, const QString &grid, int n, const QString &name)
+{
+    return keyElement(doc, grid, n).attribute(name);
+}
+
+// The same, read from the file.
+inline QString keyAttribute(const QString &config, const QString &grid, int n, const QString &name)
+{
+    return keyAttribute(readDocument(config), grid, n, name);
+}
+
 // An executable shell script at path that appends one line to marker each
 // time it runs: the words of `line` as the shell expands them ("$@": its
 // arguments, "$0": its own path).
