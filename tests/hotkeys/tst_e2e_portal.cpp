@@ -1,3 +1,4 @@
+#include "PelloraProgram.h"
 #include "PortalTestClient.h"
 #include "ProgramFixture.h"
 #include "XTools.h"
@@ -61,88 +62,34 @@ bool pelloraActiveOnTheDesktop()
 constexpr int ctrlAlt = 0x0C000000;
 constexpr int keypadModifier = 0x20000000;
 
-class Pellora
+// The program with its hotkeys through the portal. Its session is closed on
+// the desktop before the next copy opens one.
+class PortalPellora : public Pellora
 {
 public:
-    explicit Pellora(const QString &folder) : folder(folder)
+    explicit PortalPellora(const QString &folder) : Pellora(folder)
     {
-        exe = folder + QStringLiteral("/Pellora");
-        QFile::remove(exe);
-        QFile::copy(QStringLiteral(PELLORA_EXE), exe);
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PELLORA_HOTKEYS"), QStringLiteral("portal"));
+        process.setProcessEnvironment(environment);
     }
-    ~Pellora()
+    ~PortalPellora()
     {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished(5000);
         }
-        // Its session is closed on the desktop before the next copy opens one.
         QTRY_VERIFY_WITH_TIMEOUT(!pelloraActiveOnTheDesktop(), 10000);
-    }
-    QString config() const { return folder + QStringLiteral("/config"); }
-    void writeConfig(const QByteArray &bytes) const
-    {
-        QFile f(config());
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-    }
-    bool start()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PELLORA_HOTKEYS"), QStringLiteral("portal"));
-        process.setProcessEnvironment(environment);
-        process.setProgram(exe);
-        process.setWorkingDirectory(folder);
-        process.start();
-        return process.waitForStarted(10000) && waitVisible(true);
-    }
-    bool waitVisible(bool visible)
-    {
-        if (QTest::qWaitFor([&] { return windowVisible() == visible; }, 15000))
-            return true;
-        qWarning("Pellora's window did not become %s; its log ends:\n%s", visible ? "visible" : "hidden",
-                 qPrintable(log().right(2000)));
-        return false;
-    }
-    bool windowVisible() const
-    {
-        return !run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                               QString::number(process.processId()), "--name", "^Tallisk$"})
-                    .isEmpty();
     }
     // The centre of a key's "Ctrl" box, from the window's geometry: the grids
     // share the window's height and leave room for the captions at the right.
     QPoint ctrlBox(int row, int column) const
     {
-        const QString window = run(QStringLiteral("xdotool"), {"search", "--all", "--pid",
-                                                               QString::number(process.processId()), "--name",
-                                                               "^Tallisk$"})
-                                   .section(QLatin1Char('\n'), 0, 0);
-        QMap<QString, int> g;
-        for (const QString &line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}).split('\n'))
-            g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
-        const int tableWidth = g["WIDTH"] - 24 - 36;
-        const int panelHeight = (g["HEIGHT"] - 23) / 2;
-        return QPoint(g["X"] + 13 + tableWidth * (2 * column + 1) / 6 - 3,
-                      g["Y"] + 11 + panelHeight * row / 3 + 19);
+        const QRect g = geometryOf(window());
+        const int tableWidth = g.width() - 24 - 36;
+        const int panelHeight = (g.height() - 23) / 2;
+        return QPoint(g.x() + 13 + tableWidth * (2 * column + 1) / 6 - 3, g.y() + 11 + panelHeight * row / 3 + 19);
     }
-    int waitExit()
-    {
-        if (!process.waitForFinished(15000))
-            return -1;
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    }
-    QString log()
-    {
-        errors += QString::fromLocal8Bit(process.readAllStandardError());
-        return errors;
-    }
-
-    QString folder;
-    QString exe;
-    QProcess process;
-    QString errors;
 };
 
 } // namespace
@@ -166,7 +113,7 @@ private Q_SLOTS:
         const QString mainMarker = dir->path() + "/main marker";
         const QString padMarker = dir->path() + "/pad marker";
         const QString sixMarker = dir->path() + "/six marker";
-        Pellora app(dir->path());
+        PortalPellora app(dir->path());
         app.writeConfig(configDocument(
             {{"KeypadMain/Num5", {{"fullFilePath", writeMarkerScript(dir->path() + "/main.sh", mainMarker, "\"$0\"")},
                                   {"shortcuts", "Alt|Ctrl"}}},
@@ -206,7 +153,7 @@ private Q_SLOTS:
 
     void windowHotkeysToggleAndQuit()
     {
-        Pellora app(dir->path());
+        PortalPellora app(dir->path());
         app.writeConfig(configDocument({}, kWindow));
         QVERIFY(app.start());
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -230,7 +177,7 @@ private Q_SLOTS:
     {
         const QString mainMarker = dir->path() + "/main marker";
         const QString sixMarker = dir->path() + "/six marker";
-        Pellora app(dir->path());
+        PortalPellora app(dir->path());
         app.writeConfig(configDocument(
             {{"KeypadMain/Num5", {{"fullFilePath", writeMarkerScript(dir->path() + "/main.sh", mainMarker, "\"$0\"")},
                                   {"shortcuts", "Alt|Ctrl"}}},
