@@ -8,7 +8,6 @@
 #include <QtTest>
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 struct KeyLook
 {
