@@ -45,7 +45,6 @@ coproc XDO { exec xdotool - 2>>"$WORK/xdotool.log"; }
 bench_track "$XDO_PID"
 xdo=${XDO[1]}
 
-declare -A combo=([main]="ctrl+alt+5" [keypad]="ctrl+alt+KP_5")
 daemon_pid=
 
 start() {
@@ -63,20 +62,14 @@ stop() {
   wait "$daemon_pid" 2>/dev/null || true
 }
 
-# Discards stamps that are still on their way (a probe answered late).
-drain() {
-  bench_sleep 0.3
-  while read -r -t 0.05 -u "$stamps" _; do :; done
-}
-
 # Presses a combination until the program answers, so that measuring starts
 # only when its grabs are in place (and its first launch is behind it).
 answers() {
   local i
   for i in $(seq 1 10); do
-    echo "key --delay 0 ${combo[$1]}" >&"$xdo"
+    echo "key --delay 0 ${BENCH_COMBO[$1]}" >&"$xdo"
     if read -r -t 0.3 -u "$stamps" _; then
-      drain
+      bench_drain
       return 0
     fi
   done
@@ -100,48 +93,17 @@ start_ready() {
   exit 1
 }
 
-# press DAEMON KEY: one measured press; appends the latency in ms.
-press() {
-  local t0 t1
-  t0=$EPOCHREALTIME
-  echo "key --delay 0 ${combo[$2]}" >&"$xdo"
-  if read -r -t 3 -u "$stamps" t1; then
-    t0=$((10#${t0/./}))
-    echo "$(((t1 - t0) / 1000)).$(printf '%03d' $(((t1 - t0) % 1000)))" >>"$WORK/$1-$2"
-  else
-    echo "missed" >>"$WORK/$1-$2.missed"
-    drain
-  fi
-  bench_sleep 0.1
-}
-
 blocks=$(((presses + block - 1) / block))
 for ((b = 0; b < blocks; b++)); do
   if ((b % 2 == 0)); then order=(pellora sxhkd); else order=(sxhkd pellora); fi
   for daemon in "${order[@]}"; do
     start_ready "$daemon"
     for ((i = 0; i < block; i++)); do
-      press "$daemon" main
-      press "$daemon" keypad
+      bench_press "$daemon" main
+      bench_press "$daemon" keypad
     done
     stop
   done
 done
 
-echo "hotkey to launch, ms from the key press to the launched program's time stamp"
-printf '%-8s %-24s %8s %8s %8s %6s %7s\n' key program median p10 p90 n missed
-declare -A med
-for key in main keypad; do
-  for daemon in pellora sxhkd; do
-    read -r m p10 p90 n < <(bench_stats <"$WORK/$daemon-$key")
-    missed=0
-    [ -f "$WORK/$daemon-$key.missed" ] && missed=$(wc -l <"$WORK/$daemon-$key.missed")
-    med[$daemon-$key]=$m
-    printf '%-8s %-24s %8.2f %8.2f %8.2f %6d %7d\n' "$key" "$daemon ${combo[$key]}" "$m" "$p10" "$p90" "$n" "$missed"
-  done
-done
-echo
-echo "ratio of medians, Pellora / sxhkd (goal: <= 0.80)"
-for key in main keypad; do
-  printf '%-8s %s\n' "$key" "$(bench_ratio "${med[pellora-$key]}" "${med[sxhkd-$key]}")"
-done
+bench_latency_table pellora sxhkd "ratio of medians, Pellora / sxhkd (goal: <= 0.80)"

@@ -109,6 +109,59 @@ BENCH_ALL_KEYS="KeypadMain/Num1 KeypadMain/Num2 KeypadMain/Num3 KeypadMain/Num4 
 KeypadMain/Num7 KeypadMain/Num8 KeypadMain/Num9 KeypadNumber/Num1 KeypadNumber/Num2 KeypadNumber/Num3
 KeypadNumber/Num4 KeypadNumber/Num5 KeypadNumber/Num6 KeypadNumber/Num7 KeypadNumber/Num8 KeypadNumber/Num9"
 
+# The two combinations the hotkey benchmarks press: main key 5 and keypad key 5.
+declare -A BENCH_COMBO=([main]="ctrl+alt+5" [keypad]="ctrl+alt+KP_5")
+
+# The hotkey benchmarks send keys by writing lines to the file descriptor $xdo
+# (a running "xdotool -") and read the launched stamps' times from $stamps.
+
+# Discards stamps that are still on their way (a launch answered late).
+bench_drain() {
+  bench_sleep 0.3
+  while read -r -t 0.05 -u "$stamps" _; do :; done
+}
+
+# bench_press VARIANT KEY: one measured press of KEY (main or keypad); appends
+# the latency in ms to $WORK/VARIANT-KEY, or a line to its .missed file.
+bench_press() {
+  local t0 t1
+  t0=$EPOCHREALTIME
+  echo "key --delay 0 ${BENCH_COMBO[$2]}" >&"$xdo"
+  if read -r -t 3 -u "$stamps" t1; then
+    t0=$((10#${t0/./}))
+    echo "$(((t1 - t0) / 1000)).$(printf '%03d' $(((t1 - t0) % 1000)))" >>"$WORK/$1-$2"
+  else
+    echo "missed" >>"$WORK/$1-$2.missed"
+    bench_drain
+  fi
+  bench_sleep 0.1
+}
+
+# bench_latency_table A B TITLE: the hotkey latencies in $WORK/<variant>-<key>
+# (missed presses in <...>.missed) of variants A and B for both combinations,
+# then the ratio of their medians, A / B, under TITLE.
+bench_latency_table() {
+  local a=$1 b=$2 title=$3 key variant m p10 p90 n missed
+  local -A med
+  echo "hotkey to launch, ms from the key press to the launched program's time stamp"
+  printf '%-8s %-26s %8s %8s %8s %6s %7s\n' key variant median p10 p90 n missed
+  for key in main keypad; do
+    for variant in "$a" "$b"; do
+      read -r m p10 p90 n < <(bench_stats <"$WORK/$variant-$key")
+      missed=0
+      [ -f "$WORK/$variant-$key.missed" ] && missed=$(wc -l <"$WORK/$variant-$key.missed")
+      med[$variant-$key]=$m
+      printf '%-8s %-26s %8.2f %8.2f %8.2f %6d %7d\n' "$key" "$variant ${BENCH_COMBO[$key]}" "$m" "$p10" "$p90" \
+        "$n" "$missed"
+    done
+  done
+  echo
+  echo "$title"
+  for key in main keypad; do
+    printf '%-8s %s\n' "$key" "$(bench_ratio "${med[$a-$key]}" "${med[$b-$key]}")"
+  done
+}
+
 # Sleeps without starting a process (read on a pipe nobody writes to).
 exec {BENCH_SLEEP_FD}<> <(:)
 bench_sleep() {

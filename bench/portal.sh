@@ -20,7 +20,7 @@ presses=${1:-30}
 # measure WAY: starts Pellora with that hotkey backend, waits until it
 # answers both combinations, presses each PRESSES times, stops it.
 measure() {
-  local way=$1 key i t0 t1 pid
+  local way=$1 key i pid
   mkfifo "$WORK/stamp.log"
   exec {stamps}<>"$WORK/stamp.log"
   coproc XDO { exec xdotool - 2>>"$WORK/xdotool.log"; }
@@ -29,32 +29,22 @@ measure() {
   xset q | grep -q "Num Lock: *on" || xdotool key Num_Lock
   PELLORA_HOTKEYS=$way "$WORK/app/Pellora" >>"$WORK/pellora-$way.log" 2>&1 </dev/null &
   pid=$!
-  declare -A combo=([main]="ctrl+alt+5" [keypad]="ctrl+alt+KP_5")
   # The portal binds asynchronously: press until the launch comes back.
   for key in main keypad; do
     for i in $(seq 1 100); do
-      echo "key --delay 0 ${combo[$key]}" >&"$xdo"
+      echo "key --delay 0 ${BENCH_COMBO[$key]}" >&"$xdo"
       if read -r -t 0.3 -u "$stamps" _; then break; fi
       if ((i == 100)); then
-        echo "bench: Pellora ($way) does not answer ${combo[$key]}" >&2
+        echo "bench: Pellora ($way) does not answer ${BENCH_COMBO[$key]}" >&2
         kill "$pid" "$xdo_pid" 2>/dev/null
         return 1
       fi
     done
   done
-  bench_sleep 0.3
-  while read -r -t 0.05 -u "$stamps" _; do :; done
+  bench_drain
   for ((i = 0; i < presses; i++)); do
     for key in main keypad; do
-      t0=$EPOCHREALTIME
-      echo "key --delay 0 ${combo[$key]}" >&"$xdo"
-      if read -r -t 3 -u "$stamps" t1; then
-        t0=$((10#${t0/./}))
-        echo "$(((t1 - t0) / 1000)).$(printf '%03d' $(((t1 - t0) % 1000)))" >>"$WORK/$way-$key"
-      else
-        echo missed >>"$WORK/$way-$key.missed"
-      fi
-      bench_sleep 0.1
+      bench_press "$way" "$key"
     done
   done
   kill "$pid" "$xdo_pid" 2>/dev/null
@@ -89,20 +79,4 @@ measure x11
 PORTAL_BENCH_WORK=$WORK "$REPO/tests/support/with-portal.sh" "$0" --portal-inside "$presses" 2>>"$WORK/portal.log" \
   || { tail -n 20 "$WORK/portal.log" >&2; exit 1; }
 
-echo "hotkey to launch, ms from the key press to the launched program's time stamp"
-printf '%-8s %-26s %8s %8s %8s %6s %7s\n' key way median p10 p90 n missed
-declare -A med
-for key in main keypad; do
-  for way in x11 portal; do
-    read -r m p10 p90 n < <(bench_stats <"$WORK/$way-$key")
-    missed=0
-    [ -f "$WORK/$way-$key.missed" ] && missed=$(wc -l <"$WORK/$way-$key.missed")
-    med[$way-$key]=$m
-    printf '%-8s %-26s %8.2f %8.2f %8.2f %6d %7d\n' "$key" "$way" "$m" "$p10" "$p90" "$n" "$missed"
-  done
-done
-echo
-echo "ratio of medians, portal / X11 grabs"
-for key in main keypad; do
-  printf '%-8s %s\n' "$key" "$(bench_ratio "${med[portal-$key]}" "${med[x11-$key]}")"
-done
+bench_latency_table portal x11 "ratio of medians, portal / X11 grabs"
