@@ -15,7 +15,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -36,11 +35,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(tmp.isValid());
-        rlimit limit{};
-        QVERIFY(getrlimit(RLIMIT_NOFILE, &limit) == 0);
-        QVERIFY2(limit.rlim_max >= 1024, "the hard limit of descriptors is below 1024");
-        limit.rlim_cur = 1024;
-        QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        const QString limited = limitDescriptors(1024);
+        QVERIFY2(limited.isEmpty(), qPrintable(limited));
 
         setConfigFilePathOverride(tmp.filePath("config"));
         writeDefaultConfig();

@@ -21,7 +21,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -76,11 +75,8 @@ private Q_SLOTS:
     {
         QVERIFY(dir.isValid());
         // Pellora inherits the limit from this process.
-        rlimit limit{};
-        QVERIFY(getrlimit(RLIMIT_NOFILE, &limit) == 0);
-        QVERIFY2(limit.rlim_max >= 1024, "the hard limit of descriptors is below 1024");
-        limit.rlim_cur = 1024;
-        QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        const QString limited = limitDescriptors(1024);
+        QVERIFY2(limited.isEmpty(), qPrintable(limited));
 
         const QString lock = dir.filePath("hold");
         hold = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

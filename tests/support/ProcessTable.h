@@ -7,8 +7,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 // What /proc tells of a process: the descriptors it holds open and the
-// processes it started.
+// processes it started; and this process's own limit of descriptors.
+
+// Lowers the soft limit of open descriptors of this process, and so of the
+// programs it starts. An error text, empty when the limit is set.
+inline QString limitDescriptors(rlim_t soft)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return QStringLiteral("getrlimit failed");
+    if (limit.rlim_max < soft)
+        return QStringLiteral("the hard limit of descriptors is below %1").arg(soft);
+    limit.rlim_cur = soft;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? QString() : QStringLiteral("setrlimit failed");
+}
 
 inline int openDescriptors(qint64 pid)
 {
