@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 # shellcheck disable=SC2086
 scripts/deps.sh $BUILD_PACKAGES
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+# The test tree asks for test-only packages; starting the program needs none of them.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPELLORA_BUILD_TESTS=OFF
 cmake --build build -j"$(nproc)" --target Pellora
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh $BUILD_PACKAGES $TEST_PACKAGES
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPELLORA_BUILD_TESTS=ON
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
