@@ -17,9 +17,22 @@ std::function<QString(QWidget *)> &fileChooser()
     return chooser;
 }
 
+// The chooser's caption and filters go through the translation of its
+// parent's class: this dialog, or the main window for the tray menu's
+// command. Named here for the translation tools, which cannot see them in the
+// call below.
+[[maybe_unused]] const char *const kChooserTexts[] = {
+    QT_TRANSLATE_NOOP("ScriptPathSettingDialog", "Open File"),
+    QT_TRANSLATE_NOOP("Widget", "Open File"),
+    // PlatformFiles::interpreterFileFilter(), Windows and Linux.
+    QT_TRANSLATE_NOOP("ScriptPathSettingDialog", "python (*.exe)"),
+    QT_TRANSLATE_NOOP("Widget", "python (*.exe)"),
+    QT_TRANSLATE_NOOP("ScriptPathSettingDialog", "python (python*);;All files (*)"),
+    QT_TRANSLATE_NOOP("Widget", "python (python*);;All files (*)"),
+};
+
 QString askWithFileDialog(QWidget *parent)
 {
-    // The texts go through the translation of the parent's class.
     const char *context = parent ? parent->metaObject()->className() : "ScriptPathSettingDialog";
     const QByteArray filter = PlatformFiles::instance()->interpreterFileFilter().toUtf8();
     return QFileDialog::getOpenFileName(parent, QCoreApplication::translate(context, "Open File"),

@@ -13,6 +13,7 @@
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "app/ScriptPathSettingDialog.h"
+#include "app/UiLanguage.h"
 #include "system/Compositor.h"
 #include "system/UserNotice.h"
 #include "system/common_functions.h"
@@ -43,10 +44,11 @@
 namespace {
 const char kMenuStyle[] =
     "border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;background-color:#D7DBE4;";
-const char kHideKeypad[] = "隐藏小键盘";
-const char kShowKeypad[] = "显示小键盘";
-const char kEnableStartup[] = "开机启动";
-const char kDisableStartup[] = "禁止开机启动";
+// Texts the tray menu's two alternating items compare with, translated.
+const char *const kHideKeypad = QT_TRANSLATE_NOOP("Widget", "隐藏小键盘");
+const char *const kShowKeypad = QT_TRANSLATE_NOOP("Widget", "显示小键盘");
+const char *const kEnableStartup = QT_TRANSLATE_NOOP("Widget", "开机启动");
+const char *const kDisableStartup = QT_TRANSLATE_NOOP("Widget", "禁止开机启动");
 
 // The close button's side.
 constexpr int kCloseButtonSize = 32;
@@ -55,19 +57,20 @@ constexpr int kCloseButtonSize = 32;
 const int kMainNumbers[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
 const int kKeypadNumbers[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
 
-// Our own page is built into the executable, so a copy of the program alone
-// has it; a browser needs a file, kept in the user's cache folder and written
-// again only when this build's page differs. Empty when it cannot be written.
+// Our own page, in the language shown, is built into the executable, so a
+// copy of the program alone has it; a browser needs a file, kept in the
+// user's cache folder under the page's own name and written again only when
+// this build's page differs. Empty when it cannot be written.
 QString writeHelpPageCopy()
 {
-    QFile resource(QStringLiteral(":/help/help.html"));
+    QFile resource(UiLanguage::helpPageResource());
     if (!resource.open(QIODevice::ReadOnly)) {
         LOG_ERROR("the built-in help page is missing");
         return QString();
     }
     const QByteArray page = resource.readAll();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    const QString path = folder + QStringLiteral("/help.html");
+    const QString path = folder + QLatin1Char('/') + QFileInfo(resource.fileName()).fileName();
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == page)
         return path;
@@ -493,7 +496,7 @@ bool Widget::confirmDelete(const QString &message)
 
 void Widget::toggleKeypad(QAction *action)
 {
-    const bool hide = action->text() == QString::fromUtf8(kHideKeypad);
+    const bool hide = action->text() == tr(kHideKeypad);
     action->setText(hide ? tr(kShowKeypad) : tr(kHideKeypad));
     ui->widget_keypad->setVisible(!hide);
     ConfigStore::configuration().setKeypadHidden(hide);
@@ -501,7 +504,7 @@ void Widget::toggleKeypad(QAction *action)
 
 void Widget::toggleStartup(QAction *action)
 {
-    const bool enable = action->text() == QString::fromUtf8(kEnableStartup);
+    const bool enable = action->text() == tr(kEnableStartup);
     action->setText(enable ? tr(kDisableStartup) : tr(kEnableStartup));
     ConfigStore::configuration().setStartupFlag(enable);
     setStartup(enable);

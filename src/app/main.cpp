@@ -2,6 +2,7 @@
 #include "app/FontFallbacks.h"
 #include "hotkeys/PlatformEnvironment.h"
 #include "app/SingleInstance.h"
+#include "app/UiLanguage.h"
 #include "app/Widget.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
     PlatformEnvironment::instance()->prepare();
     QApplication app(argc, argv);
     PlatformEnvironment::instance()->settle();
+    // The desktop's language, before any text is made.
+    UiLanguage::install();
 
     // One Pellora per configuration file: a later start shows the running
     // copy's window and ends, leaving the file alone.

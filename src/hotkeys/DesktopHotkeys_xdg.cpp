@@ -5,6 +5,7 @@
 #include "system/Log.h"
 #include "system/UserNotice.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 
 DesktopHotkeys::DesktopHotkeys(NativeHotkeys *x11, const HotkeyBackendChoice::Environment &environment,
@@ -51,7 +52,8 @@ void DesktopHotkeys::tellUserX11Only()
 {
     LOG_INFO("Wayland session without the desktop's global shortcuts portal: X11 key grabs");
     UserNotice::post(QStringLiteral("Pellora"),
-                     QStringLiteral("此桌面不提供全局快捷键服务：热键只在 X11 窗口获得焦点时有效。"));
+                     QCoreApplication::translate("DesktopHotkeys",
+                                                 "此桌面不提供全局快捷键服务：热键只在 X11 窗口获得焦点时有效。"));
 }
 
 void DesktopHotkeys::portalAnswered(uint version)

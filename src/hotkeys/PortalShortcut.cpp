@@ -76,24 +76,24 @@ void describe(quint32 vk, const QString &keyName, QString *base, QString *descri
 {
     if (vk >= 0x31 && vk <= 0x39) {
         *base = QStringLiteral("main-%1").arg(vk - 0x30);
-        *description = QStringLiteral("主键盘 %1").arg(vk - 0x30);
+        *description = PortalShortcut::tr("主键盘 %1").arg(vk - 0x30);
     } else if (vk >= 0x61 && vk <= 0x69) {
         *base = QStringLiteral("keypad-%1").arg(vk - 0x60);
-        *description = QStringLiteral("小键盘 %1").arg(vk - 0x60);
+        *description = PortalShortcut::tr("小键盘 %1").arg(vk - 0x60);
     } else if (vk == 0x30) {
         *base = QStringLiteral("window-toggle");
-        *description = QStringLiteral("显示/隐藏窗口");
+        *description = PortalShortcut::tr("显示/隐藏窗口");
     } else if (vk == 0x60) {
         *base = QStringLiteral("window-toggle-keypad");
-        *description = QStringLiteral("显示/隐藏窗口（小键盘）");
+        *description = PortalShortcut::tr("显示/隐藏窗口（小键盘）");
     } else if (vk == 0x51) {
         *base = QStringLiteral("window-quit");
-        *description = QStringLiteral("退出");
+        *description = PortalShortcut::tr("退出");
     } else {
         QString name = keyName.toLower();
         name.replace(QLatin1Char('_'), QLatin1Char('-'));
         *base = QStringLiteral("key-") + name;
-        *description = QStringLiteral("快捷键 ") + keyName;
+        *description = PortalShortcut::tr("快捷键 %1").arg(keyName);
     }
 }
 
@@ -160,7 +160,7 @@ PortalShortcut PortalShortcut::forHotkey(quint32 virtualKey, quint32 modFlags, c
         QStringList words = modifiers.toLower().split(QLatin1Char('+'));
         for (QString &word : words)
             word = word == QLatin1String("logo") ? QStringLiteral("Win") : word.left(1).toUpper() + word.mid(1);
-        shortcut.description += QStringLiteral("（%1）").arg(words.join(QLatin1Char('+')));
+        shortcut.description += PortalShortcut::tr("（%1）").arg(words.join(QLatin1Char('+')));
     }
     return shortcut;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,6 +11,9 @@
 // (virtual key, MOD_* flags) pair that the service registers.
 class PortalShortcut
 {
+    // The description is shown to the user, in the interface's language.
+    Q_DECLARE_TR_FUNCTIONS(PortalShortcut)
+
 public:
     QString id;
     QString description;

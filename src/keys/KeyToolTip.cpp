@@ -6,10 +6,11 @@
 namespace KeyToolTip {
 
 namespace {
-QString tr(const char *text)
+// The tip's texts, translated under the name of this file's namespace.
+class Text
 {
-    return QCoreApplication::translate("PushButton", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(KeyToolTip)
+};
 } // namespace
 
 QString hotkeyInWords(bool keypad, int number, unsigned int modifiers)
@@ -21,7 +22,7 @@ QString hotkeyInWords(bool keypad, int number, unsigned int modifiers)
     if (modifiers & 1u)
         parts << QStringLiteral("Alt");
     if (keypad)
-        parts << tr("小键盘 %1").arg(number);
+        parts << Text::tr("小键盘 %1").arg(number);
     else if (!parts.isEmpty())
         parts << QString::number(number);
     return parts.join(QLatin1Char('+'));
@@ -29,12 +30,12 @@ QString hotkeyInWords(bool keypad, int number, unsigned int modifiers)
 
 QString keyName(bool keypad, int number)
 {
-    return (keypad ? tr("小键盘 %1") : tr("主键盘 %1")).arg(number);
+    return (keypad ? Text::tr("小键盘 %1") : Text::tr("主键盘 %1")).arg(number);
 }
 
 QString takenText()
 {
-    return tr("热键已被其他程序占用");
+    return Text::tr("热键已被其他程序占用");
 }
 
 QStringList lines(const Facts &facts)
@@ -45,37 +46,37 @@ QStringList lines(const Facts &facts)
 
     if (facts.target.isEmpty()) {
         if (!facts.missingTarget.isEmpty())
-            out << tr("绑定的目标现在找不到：%1").arg(facts.missingTarget);
-        out << tr("未绑定：把文件、文件夹或网址拖放到这里，或复制后右键选择“粘贴”");
+            out << Text::tr("绑定的目标现在找不到：%1").arg(facts.missingTarget);
+        out << Text::tr("未绑定：把文件、文件夹或网址拖放到这里，或复制后右键选择“粘贴”");
         // A key cleared while its hotkey stays registered pastes on a press.
         if (!hotkey.isEmpty()) {
             if (facts.state == HotkeyState::Refused)
-                out << tr("热键 %1：%2").arg(hotkey, takenText());
+                out << Text::tr("热键 %1：%2").arg(hotkey, takenText());
             else if (facts.state != HotkeyState::None)
-                out << tr("按 %1 也可粘贴剪贴板中的路径或网址").arg(hotkey);
+                out << Text::tr("按 %1 也可粘贴剪贴板中的路径或网址").arg(hotkey);
         }
         return out;
     }
 
     out << facts.target;
-    out << (hotkey.isEmpty() ? tr("热键：无（勾选 Alt 或 Ctrl 即设为热键）") : tr("热键：%1").arg(hotkey));
+    out << (hotkey.isEmpty() ? Text::tr("热键：无（勾选 Alt 或 Ctrl 即设为热键）") : Text::tr("热键：%1").arg(hotkey));
     switch (facts.state) {
     case HotkeyState::Refused:
         out << takenText();
         break;
     case HotkeyState::Registered:
-        out << (bareKeypad ? tr("未勾选 Alt、Ctrl：在任何程序中按小键盘 %1 都会打开它").arg(facts.number)
-                           : tr("在任何程序中按下即可打开"));
+        out << (bareKeypad ? Text::tr("未勾选 Alt、Ctrl：在任何程序中按小键盘 %1 都会打开它").arg(facts.number)
+                           : Text::tr("在任何程序中按下即可打开"));
         break;
     case HotkeyState::Unconfirmed:
         // The desktop says which trigger it gave, and nothing about others
         // holding it: only that is told.
         if (!facts.reportedTrigger.isEmpty())
-            out << tr("桌面设定的触发键：%1").arg(facts.reportedTrigger);
+            out << Text::tr("桌面设定的触发键：%1").arg(facts.reportedTrigger);
         else
-            out << tr("已交给桌面的全局快捷键服务，桌面尚未报告触发键");
+            out << Text::tr("已交给桌面的全局快捷键服务，桌面尚未报告触发键");
         if (bareKeypad)
-            out << tr("未勾选 Alt、Ctrl：热键是小键盘 %1 本身").arg(facts.number);
+            out << Text::tr("未勾选 Alt、Ctrl：热键是小键盘 %1 本身").arg(facts.number);
         break;
     case HotkeyState::None:
         break;

@@ -557,6 +557,60 @@ private Q_SLOTS:
         QCOMPARE(app.waitExit(), 0);
     }
 
+    // The executable speaks the desktop's language as the environment names
+    // it, with no generated locale behind it: "清空所有设置" asks under the
+    // title "提示" on a Chinese desktop, in English on an English one; the
+    // answer "no" (Escape) keeps the keys.
+    void interfaceFollowsTheDesktopsLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("zh_CN") << "zh_CN.UTF-8" << "提示";
+        QTest::newRow("en_US") << "en_US.UTF-8" << "Clear all keys";
+    }
+    void interfaceFollowsTheDesktopsLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, title);
+        TrayHost tray;
+        QVERIFY(tray.start());
+        Pellora app(dir->path());
+        app.writeConfig(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Application><KeypadMain>"
+                                   "<Num1 fullFilePath=\"")
+                        + QFile::encodeName(dir->path()) + "\" alias=\"kept\" shortcuts=\"\"/></KeypadMain></Application>\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(name);
+        environment.insert("LANG", lang);
+        app.process.setProcessEnvironment(environment);
+        QVERIFY(app.start());
+        const qint64 pid = app.process.processId();
+
+        // "清空所有设置" is the fourth item.
+        QVERIFY(chooseFromTrayMenu(pid, {"Down", "Down", "Down", "Down", "Return"}));
+        // By the names themselves: xdotool's pattern does not match every
+        // script in every locale.
+        const auto titled = [pid](const QString &name) {
+            for (const QString &id : windowsOf(pid))
+                if (run(QStringLiteral("xdotool"), {"getwindowname", id}).trimmed() == name)
+                    return id;
+            return QString();
+        };
+        QString box;
+        QVERIFY2(waitFor([&] { return !(box = titled(title)).isEmpty(); }), qPrintable("no window titled " + title));
+        xdo({"windowfocus", "--sync", box});
+        xdo({"key", "Escape"});
+        QVERIFY(waitFor([&] { return titled(title).isEmpty(); }));
+        QCOMPARE(readDocument(app.config())
+                     .documentElement()
+                     .firstChildElement("KeypadMain")
+                     .firstChildElement("Num1")
+                     .attribute("alias"),
+                 QStringLiteral("kept"));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+    }
+
     // "帮助" of a copy that is nothing but the executable opens the page built
     // into it, through the desktop's opener (here one that notes what it
     // gets): a copy in a folder of the user's, and an installed one, in a

@@ -12,7 +12,9 @@
 # does not hold was set for this test.
 #
 # The test gets a home folder and XDG_RUNTIME_DIR of its own, removed when it
-# ends, and LANG=C.UTF-8. Processes it leaves behind are ended with it.
+# ends, and LANG=C.UTF-8. The program's interface is Chinese (LANGUAGE=zh_CN)
+# unless the test names a language itself (LANGUAGE, LC_ALL, LC_MESSAGES or
+# LANG). Processes it leaves behind are ended with it.
 set -u
 
 declare -a assignments=()
@@ -66,6 +68,9 @@ done
 root=$(mktemp -d "${TMPDIR:-/tmp}/pellora-test.XXXXXX") || exit 1
 [ -n "${HOME+set}" ] || { export HOME=$root/home; mkdir -p "$HOME"; }
 [ -n "${XDG_RUNTIME_DIR+set}" ] || { export XDG_RUNTIME_DIR=$root/runtime; mkdir -m 700 -p "$XDG_RUNTIME_DIR"; }
+# The interface's language is read from these variables, not from the C
+# library: no generated locale is needed for it.
+[ -n "${LANGUAGE+set}${LC_ALL+set}${LC_MESSAGES+set}${LANG+set}" ] || export LANGUAGE=zh_CN
 [ -n "${LANG+set}" ] || export LANG=C.UTF-8
 
 # A session of its own, so that whatever the test leaves running (a bus, a

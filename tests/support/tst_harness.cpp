@@ -50,6 +50,8 @@ class tst_Harness : public QObject
 private Q_SLOTS:
     void callerSettingsDoNotReachTheTest();
     void settingsMadeForTheTestStay();
+    void languageNamedForTheTestStays_data();
+    void languageNamedForTheTestStays();
     void privateDisplayOfTheAskedSize();
     void commandStatusIsTheTestsStatus();
     void leftoversEndWithTheTest();
@@ -78,6 +80,7 @@ static QProcessEnvironment callerSession()
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/caller/bus"},
         {"LC_ALL", "de_DE.UTF-8"},
         {"LANG", "de_DE.UTF-8"},
+        {"LANGUAGE", "de"},
         {"HOME", "/caller/home"},
         {"TERMINAL", "caller-terminal"},
     };
@@ -102,6 +105,8 @@ void tst_Harness::callerSettingsDoNotReachTheTest()
     QVERIFY(env.value("HOME") != QLatin1String("/caller/home"));
     QVERIFY(env.value("XDG_RUNTIME_DIR").startsWith(env.value("HOME").section('/', 0, -2)));
     QCOMPARE(env.value("LANG"), QStringLiteral("C.UTF-8"));
+    // The interface speaks Chinese, the language its texts are written in.
+    QCOMPARE(env.value("LANGUAGE"), QStringLiteral("zh_CN"));
     // Everything else passes.
     QCOMPARE(env.value("PATH"), qEnvironmentVariable("PATH"));
 }
@@ -119,6 +124,29 @@ void tst_Harness::settingsMadeForTheTestStay()
     QCOMPARE(env.value("QT_FOR_THIS_TEST"), QStringLiteral("yes"));
     QCOMPARE(env.value("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QVERIFY(!env.contains("QT_STYLE_OVERRIDE"));
+}
+
+// A test that names a language gets that one alone; the Chinese default does
+// not override it.
+void tst_Harness::languageNamedForTheTestStays_data()
+{
+    QTest::addColumn<QString>("assignment");
+    QTest::newRow("LANG") << "LANG=en_US.UTF-8";
+    QTest::newRow("LC_ALL") << "LC_ALL=en_US.UTF-8";
+    QTest::newRow("LC_MESSAGES") << "LC_MESSAGES=de_DE.UTF-8";
+    QTest::newRow("LANGUAGE") << "LANGUAGE=fr";
+}
+
+void tst_Harness::languageNamedForTheTestStays()
+{
+    QFETCH(QString, assignment);
+    const Result r = run(QStringLiteral("sh"), {"-c", "\"$0\" \"$1\" -- env; exit $?", CLEAN_ENV, assignment},
+                         20000, callerSession());
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.output));
+    const QMap<QString, QString> env = parseEnv(r.output);
+    QCOMPARE(env.value(assignment.section('=', 0, 0)), assignment.section('=', 1));
+    if (!assignment.startsWith("LANGUAGE="))
+        QVERIFY2(!env.contains("LANGUAGE"), qPrintable(env.value("LANGUAGE")));
 }
 
 void tst_Harness::privateDisplayOfTheAskedSize()

@@ -10,6 +10,12 @@
 # winemenubuilder, which would add Wine's menu entries and file associations to
 # the Linux desktop of the user running the tests. Wine's own debug output is
 # silenced.
+#
+# Wine takes the Windows languages from the C library's locale, which must
+# exist: --create makes zh_CN.UTF-8 and en_US.UTF-8 for the prefix alone
+# (LOCPATH), and a test that names its language through LANGUAGE only (as
+# clean-env.sh does: Chinese unless the test asks otherwise) gets it as the
+# locale of messages, which Wine reads as the user's language.
 set -u
 if [ $# -lt 2 ]; then
   awk 'NR > 1 && !/^#/ {exit} NR > 1 {sub(/^# ?/, ""); print}' "$0" >&2
@@ -53,6 +59,13 @@ case "$1" in
     # the "txtfile" class but does not map the extension to it.
     wine reg add 'HKCR\.txt' /ve /t REG_SZ /d txtfile /f >/dev/null
     wineserver -w
+    mkdir -p "$WINEPREFIX/unix-locales"
+    for locale in zh_CN en_US; do
+      if ! localedef -i "$locale" -c -f UTF-8 "$WINEPREFIX/unix-locales/$locale.UTF-8"; then
+        echo "wine-run: cannot make the locale $locale.UTF-8 (the package locales is missing?)" >&2
+        exit 1
+      fi
+    done
     if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -d "$WINEPREFIX/drive_c/windows/system32" ]; then
       echo "wine-run: wineboot did not create the prefix $WINEPREFIX" >&2
       exit 1
@@ -67,6 +80,15 @@ case "$1" in
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       echo "wine-run: no Wine prefix at $WINEPREFIX (create it with --create)" >&2
       exit 1
+    fi
+    if [ -d "$WINEPREFIX/unix-locales" ]; then
+      export LOCPATH=$WINEPREFIX/unix-locales
+      if [ -z "${LC_ALL:-}" ] && [ -z "${LC_MESSAGES:-}" ]; then
+        case "${LANGUAGE:-}" in
+          zh*) export LC_MESSAGES=zh_CN.UTF-8 ;;
+          en*) export LC_MESSAGES=en_US.UTF-8 ;;
+        esac
+      fi
     fi
     trap stop_wine EXIT
     "$@"

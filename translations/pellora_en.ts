@@ -1,0 +1,289 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>ConfigStore</name>
+    <message>
+        <source>配置文件</source>
+        <translation>Settings file</translation>
+    </message>
+    <message>
+        <source>程序所在的文件夹不能写入，设置从现在起保存在：%1</source>
+        <translation>The program&apos;s folder cannot be written to. Settings are saved from now on in: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopEntry</name>
+    <message>
+        <source>找不到终端程序</source>
+        <translation>No terminal found</translation>
+    </message>
+    <message>
+        <source>“%1”要在终端中运行，但没有找到终端程序。请设置 TERMINAL 环境变量，或安装一个终端程序。</source>
+        <translation>“%1” runs in a terminal, but no terminal program was found. Set the TERMINAL environment variable, or install a terminal program.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopHotkeys</name>
+    <message>
+        <source>此桌面不提供全局快捷键服务：热键只在 X11 窗口获得焦点时有效。</source>
+        <translation>This desktop offers no global shortcuts service: hotkeys work only while an X11 window has the focus.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyToolTip</name>
+    <message>
+        <source>小键盘 %1</source>
+        <translation>Keypad %1</translation>
+    </message>
+    <message>
+        <source>主键盘 %1</source>
+        <translation>Key %1</translation>
+    </message>
+    <message>
+        <source>热键已被其他程序占用</source>
+        <translation>Hotkey taken by another program</translation>
+    </message>
+    <message>
+        <source>绑定的目标现在找不到：%1</source>
+        <translation>The bound target is missing: %1</translation>
+    </message>
+    <message>
+        <source>未绑定：把文件、文件夹或网址拖放到这里，或复制后右键选择“粘贴”</source>
+        <translation>Not bound: drop a file, folder or web address here, or copy one and choose “Paste” from the right-click menu</translation>
+    </message>
+    <message>
+        <source>热键 %1：%2</source>
+        <translation>Hotkey %1: %2</translation>
+    </message>
+    <message>
+        <source>按 %1 也可粘贴剪贴板中的路径或网址</source>
+        <translation>Press %1 to bind the path or address on the clipboard</translation>
+    </message>
+    <message>
+        <source>热键：无（勾选 Alt 或 Ctrl 即设为热键）</source>
+        <translation>Hotkey: none (tick Alt or Ctrl to set one)</translation>
+    </message>
+    <message>
+        <source>热键：%1</source>
+        <translation>Hotkey: %1</translation>
+    </message>
+    <message>
+        <source>未勾选 Alt、Ctrl：在任何程序中按小键盘 %1 都会打开它</source>
+        <translation>Neither Alt nor Ctrl ticked: keypad %1 opens it from any program</translation>
+    </message>
+    <message>
+        <source>在任何程序中按下即可打开</source>
+        <translation>Press it in any program to open the target</translation>
+    </message>
+    <message>
+        <source>桌面设定的触发键：%1</source>
+        <translation>Trigger set by the desktop: %1</translation>
+    </message>
+    <message>
+        <source>已交给桌面的全局快捷键服务，桌面尚未报告触发键</source>
+        <translation>Handed to the desktop&apos;s global shortcuts; the desktop has not reported the trigger yet</translation>
+    </message>
+    <message>
+        <source>未勾选 Alt、Ctrl：热键是小键盘 %1 本身</source>
+        <translation>Neither Alt nor Ctrl ticked: the hotkey is keypad %1 itself</translation>
+    </message>
+</context>
+<context>
+    <name>PortalShortcut</name>
+    <message>
+        <source>主键盘 %1</source>
+        <translation>Key %1</translation>
+    </message>
+    <message>
+        <source>小键盘 %1</source>
+        <translation>Keypad %1</translation>
+    </message>
+    <message>
+        <source>显示/隐藏窗口</source>
+        <translation>Show or hide the window</translation>
+    </message>
+    <message>
+        <source>显示/隐藏窗口（小键盘）</source>
+        <translation>Show or hide the window (keypad)</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>快捷键 %1</source>
+        <translation>Shortcut %1</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptPathSettingDialog</name>
+    <message>
+        <source>Environment Setting</source>
+        <translation>Python Interpreter</translation>
+    </message>
+    <message>
+        <source>PythonX.exe路径:</source>
+        <translation>Python interpreter:</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Choose the Python Interpreter</translation>
+    </message>
+    <message>
+        <source>python (*.exe)</source>
+        <translation>Python (*.exe)</translation>
+    </message>
+    <message>
+        <source>python (python*);;All files (*)</source>
+        <translation>Python (python*);;All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>Widget</name>
+    <message>
+        <source>Tallisk</source>
+        <translation>Tallisk</translation>
+    </message>
+    <message>
+        <source>主
+
+键
+
+盘</source>
+        <translation>M
+A
+I
+N</translation>
+    </message>
+    <message>
+        <source>小
+
+键
+
+盘</source>
+        <translation>K
+E
+Y
+P
+A
+D</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Choose the Python Interpreter</translation>
+    </message>
+    <message>
+        <source>python (*.exe)</source>
+        <translation>Python (*.exe)</translation>
+    </message>
+    <message>
+        <source>python (python*);;All files (*)</source>
+        <translation>Python (python*);;All files (*)</translation>
+    </message>
+    <message>
+        <source>隐藏小键盘</source>
+        <translation>Hide keypad</translation>
+    </message>
+    <message>
+        <source>显示小键盘</source>
+        <translation>Show keypad</translation>
+    </message>
+    <message>
+        <source>开机启动</source>
+        <translation>Start at log-on</translation>
+    </message>
+    <message>
+        <source>禁止开机启动</source>
+        <translation>Don&apos;t start at log-on</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Show in folder</translation>
+    </message>
+    <message>
+        <source>复制全路径</source>
+        <translation>Copy full path</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>这些键的勾选框标为红色：换一个组合，或关闭占用它的程序。</source>
+        <translation>Their ticked boxes are shown in red: choose another combination, or close the program that holds it.</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>设置Python路径</source>
+        <translation>Python interpreter…</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>清空所有设置</source>
+        <translation>Clear all keys…</translation>
+    </message>
+    <message>
+        <source>删除后,数据不可恢复，确定删除吗?</source>
+        <translation>Clear every key? This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>重置系统参数</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Clear all keys</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+</TS>
