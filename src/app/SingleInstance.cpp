@@ -1,7 +1,9 @@
 #include "app/SingleInstance.h"
 
+#include "app/InstanceChannel.h"
 #include "system/Log.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -26,6 +29,20 @@ std::unique_ptr<QLockFile> &heldLock()
 
 const QByteArray showRequest = "show\n";
 const QByteArray showAnswer = "shown\n";
+
+// A request is a few bytes: a peer that sends more without ending its line,
+// or nothing for this long, is dropped rather than buffered or kept.
+constexpr qint64 maxRequestBytes = 64;
+constexpr int idlePeerMs = 10000;
+
+// How long a later start waits for the holder of the lock to take a
+// connection before it counts the lock as left behind. A running copy listens
+// as soon as it holds the lock, and the system accepts for it even while it
+// is busy, so this is only the slack of a loaded machine.
+constexpr int holderAnswerMs = 3000;
+
+// Rounds of taking a lock over: another start may take the freed lock first.
+constexpr int takeOverRounds = 3;
 
 // The configuration's path as every start spells it, whatever the folder it
 // was started from or the links on the way.
@@ -43,6 +60,28 @@ QByteArray configHash(const QString &configPath)
         .left(24);
 }
 
+// Removes a lock judged left behind by the process `pid`, unless it changed
+// meanwhile. One start at a time removes (the guard): another one may have
+// removed it and made its own lock already. False when the lock is still
+// there and held: a live process keeps it (the system's own lock on the file
+// refuses the removal).
+bool removeLeftBehind(QLockFile &lock, const QString &path, qint64 pid)
+{
+    QLockFile guard(path + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(holderAnswerMs))
+        return true; // another start is taking it over; look again
+    qint64 now = 0;
+    QString host, application;
+    if (!QFileInfo::exists(path) || !lock.getLockInfo(&now, &host, &application) || now != pid)
+        return true;
+    if (lock.removeStaleLockFile()) {
+        LOG_WARNING("took over the lock of a copy that no longer runs (process %lld): %s", pid,
+                    qUtf8Printable(path));
+        return true;
+    }
+    return !QFileInfo::exists(path);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &configPath, QObject *parent)
@@ -52,7 +91,7 @@ SingleInstance::SingleInstance(const QString &configPath, QObject *parent)
 
 QString SingleInstance::serverName() const
 {
-    return QStringLiteral("pellora-") + QString::fromLatin1(configHash(configPath));
+    return InstanceChannel::instance()->serverName(QString::fromLatin1(configHash(configPath)));
 }
 
 bool SingleInstance::acquire()
@@ -69,9 +108,19 @@ bool SingleInstance::acquire()
         lock.reset(new QLockFile(path));
         // Held for the whole run: never stale by age, only when its owner is gone.
         lock->setStaleLockTime(0);
-        if (lock->tryLock(0)) {
-            listen();
-            return true;
+        for (int round = 0; round < takeOverRounds; ++round) {
+            if (lock->tryLock(0)) {
+                listen();
+                return true;
+            }
+            if (lock->error() != QLockFile::LockFailedError)
+                break;
+            qint64 pid = 0;
+            if (!holderIsGone(*lock, path, &pid) || !removeLeftBehind(*lock, path, pid)) {
+                lock.reset();
+                LOG_INFO("Pellora already runs with this configuration: %s", qUtf8Printable(path));
+                return false;
+            }
         }
         if (lock->error() == QLockFile::LockFailedError) {
             lock.reset();
@@ -86,6 +135,40 @@ bool SingleInstance::acquire()
     heldLock().reset();
     listen();
     return true;
+}
+
+// Qt already counts a lock as stale when the process it names is gone or is
+// another program. Left are a lock naming this very process (a copy killed
+// before, its id given to this start: Windows reuses ids, and Wine gives the
+// first program of a session the same one every time) and one whose holder
+// does not take a connection on the socket.
+bool SingleInstance::holderIsGone(QLockFile &lock, const QString &path, qint64 *pid) const
+{
+    QString host, application;
+    if (lock.getLockInfo(pid, &host, &application) && *pid == QCoreApplication::applicationPid()) {
+        LOG_WARNING("the lock names this process itself, left by a copy that ended: %s", qUtf8Printable(path));
+        return true;
+    }
+    if (runningCopyAnswers(holderAnswerMs))
+        return false;
+    LOG_WARNING("the copy holding the lock (process %lld) does not answer: %s", *pid, qUtf8Printable(path));
+    return true;
+}
+
+bool SingleInstance::runningCopyAnswers(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        QLocalSocket socket;
+        socket.connectToServer(serverName());
+        if (socket.waitForConnected(int(qBound<qint64>(1, deadline.remainingTime(), 1000)))) {
+            socket.abort();
+            return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
 }
 
 void SingleInstance::listen()
@@ -105,11 +188,27 @@ void SingleInstance::listen()
 void SingleInstance::answer()
 {
     while (QLocalSocket *socket = server->nextPendingConnection()) {
+        const auto drop = [socket] {
+            socket->abort();
+            socket->deleteLater();
+        };
+        if (!InstanceChannel::instance()->peerIsSameUser(socket)) {
+            LOG_WARNING("refused a connection from another user's process on %s", qUtf8Printable(serverName()));
+            drop();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        const auto handle = [this, socket] {
-            if (!socket->canReadLine())
+        socket->setReadBufferSize(maxRequestBytes);
+        QTimer::singleShot(idlePeerMs, socket, drop);
+        const auto handle = [this, socket, drop] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() >= maxRequestBytes) {
+                    LOG_WARNING("dropped a connection that sent no request");
+                    drop();
+                }
                 return;
-            if (socket->readLine() == showRequest) {
+            }
+            if (socket->readLine(maxRequestBytes) == showRequest) {
                 emit showRequested();
                 socket->write(showAnswer);
             }
@@ -136,10 +235,11 @@ bool SingleInstance::askRunningCopyToShow(int timeoutMs)
         socket.write(showRequest);
         if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
             continue;
-        while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState
+        while (!socket.canReadLine() && socket.bytesAvailable() < maxRequestBytes
+               && socket.state() == QLocalSocket::ConnectedState
                && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
         }
-        if (socket.canReadLine() && socket.readLine() == showAnswer) {
+        if (socket.canReadLine() && socket.readLine(maxRequestBytes) == showAnswer) {
             LOG_INFO("the running copy shows its window");
             return true;
         }
