@@ -715,11 +715,16 @@ private Q_SLOTS:
         QLocalSocket socket;
         socket.connectToServer(path);
         QVERIFY(socket.waitForConnected(5000));
+        qint64 written = 0;
+        connect(&socket, &QLocalSocket::bytesWritten, [&written](qint64 bytes) { written += bytes; });
         socket.write(request);
         QByteArray answer;
         QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll(), socket.state() == QLocalSocket::UnconnectedState),
                                  15000);
         QCOMPARE(answer, QByteArray());
+        // Dropped after a few bytes: most of a long request never got through.
+        if (request.size() > (1 << 20))
+            QVERIFY2(written < request.size() / 2, qPrintable(QString::number(written)));
         QVERIFY(!app.windowVisible());
         QVERIFY(app.process.state() == QProcess::Running);
 
