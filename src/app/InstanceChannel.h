@@ -17,8 +17,9 @@ public:
     // (a short hash of its path).
     virtual QString serverName(const QString &key) = 0;
 
-    // True when the process at the other end of an accepted connection runs
-    // as this process's user.
+    // True when the process at the other end of a connection (a later start
+    // for the running copy, the running copy for a later start) runs as this
+    // process's user.
     virtual bool peerIsSameUser(QLocalSocket *socket) = 0;
 
 private:

@@ -76,7 +76,7 @@ public:
         struct ucred peer {};
         socklen_t size = sizeof peer;
         if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
-            LOG_WARNING("failed to read the credentials of a later start: %s", std::strerror(errno));
+            LOG_WARNING("failed to read the credentials of the other end: %s", std::strerror(errno));
             return false;
         }
         return peer.uid == ::geteuid();

@@ -27,6 +27,22 @@ std::unique_ptr<QLockFile> &heldLock()
     return lock;
 }
 
+// The socket's file goes with the process too, before the lock (it is made
+// after it): the name is this copy's for as long as it holds the lock.
+struct SocketFile {
+    QString name;
+    ~SocketFile()
+    {
+        if (!name.isEmpty())
+            QLocalServer::removeServer(name);
+    }
+};
+SocketFile &listeningSocketFile()
+{
+    static SocketFile file;
+    return file;
+}
+
 const QByteArray showRequest = "show\n";
 const QByteArray showAnswer = "shown\n";
 
@@ -80,6 +96,16 @@ bool removeLeftBehind(QLockFile &lock, const QString &path, qint64 pid)
         return true;
     }
     return !QFileInfo::exists(path);
+}
+
+// The other end of a connection to the running copy's name is the user's own
+// process, not one of another user's that took the name.
+bool isOurs(QLocalSocket &socket)
+{
+    if (InstanceChannel::instance()->peerIsSameUser(&socket))
+        return true;
+    LOG_WARNING("another user's process listens on the running copy's name: %s", qUtf8Printable(socket.serverName()));
+    return false;
 }
 
 } // namespace
@@ -162,8 +188,9 @@ bool SingleInstance::runningCopyAnswers(int timeoutMs) const
         QLocalSocket socket;
         socket.connectToServer(serverName());
         if (socket.waitForConnected(int(qBound<qint64>(1, deadline.remainingTime(), 1000)))) {
+            const bool ours = isOurs(socket);
             socket.abort();
-            return true;
+            return ours;
         }
         if (deadline.hasExpired())
             return false;
@@ -182,6 +209,7 @@ void SingleInstance::listen()
                   qUtf8Printable(server->errorString()));
         return;
     }
+    listeningSocketFile().name = server->fullServerName();
     connect(server, &QLocalServer::newConnection, this, &SingleInstance::answer);
 }
 
@@ -232,6 +260,8 @@ bool SingleInstance::askRunningCopyToShow(int timeoutMs)
             QThread::msleep(100);
             continue;
         }
+        if (!isOurs(socket))
+            break;
         socket.write(showRequest);
         if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
             continue;

@@ -699,13 +699,19 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(dir->path(), kReadable));
         const QString home = dir->path() + "/home";
         Pellora app(dir->path() + "/app");
-        QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        // A runtime folder of this test's own: sockets left by the copies of
+        // other tests are not in it.
+        const QString runtime = home + "/runtime";
         if (otherUser) {
             QVERIFY(runAsNobody(app, home));
             QCOMPARE(::chown(QFile::encodeName(app.folder).constData(), kNobody, kNogroup), 0);
-            runtime = home + "/runtime";
+        } else {
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("XDG_RUNTIME_DIR", runtime);
+            app.process.setProcessEnvironment(environment);
         }
-        QVERIFY(!runtime.isEmpty());
         QVERIFY(app.start());
         xdo({"key", "ctrl+alt+0"});
         QVERIFY(app.waitVisible(false));
@@ -732,6 +738,8 @@ private Q_SLOTS:
         QVERIFY(app.waitVisible(true));
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
+        // Its socket went with it.
+        QCOMPARE(socketIn(runtime), QString());
     }
 
     // The tray icon as the user meets it: a left click shows the hidden
