@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -76,23 +77,27 @@ QByteArray configHash(const QString &configPath)
         .left(24);
 }
 
-// Removes a lock judged left behind by the process `pid`, unless it changed
-// meanwhile. One start at a time removes (the guard): another one may have
-// removed it and made its own lock already. False when the lock is still
-// there and held: a live process keeps it (the system's own lock on the file
-// refuses the removal).
-bool removeLeftBehind(QLockFile &lock, const QString &path, qint64 pid)
+// What a lock file says, to tell whether it changed between a look and a
+// later one.
+QByteArray lockContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+}
+
+// Removes a lock judged left behind, unless it changed meanwhile (another
+// start may have removed it and made its own). One start at a time removes
+// (the guard). False when the lock is still there and held: a live process
+// keeps it (the system's own lock on the file refuses the removal).
+bool removeLeftBehind(QLockFile &lock, const QString &path, const QByteArray &judged)
 {
     QLockFile guard(path + QStringLiteral(".rmlock"));
     if (!guard.tryLock(holderAnswerMs))
         return true; // another start is taking it over; look again
-    qint64 now = 0;
-    QString host, application;
-    if (!QFileInfo::exists(path) || !lock.getLockInfo(&now, &host, &application) || now != pid)
+    if (!QFileInfo::exists(path) || lockContent(path) != judged)
         return true;
     if (lock.removeStaleLockFile()) {
-        LOG_WARNING("took over the lock of a copy that no longer runs (process %lld): %s", pid,
-                    qUtf8Printable(path));
+        LOG_WARNING("took over the lock of a copy that no longer runs: %s", qUtf8Printable(path));
         return true;
     }
     return !QFileInfo::exists(path);
@@ -141,8 +146,8 @@ bool SingleInstance::acquire()
             }
             if (lock->error() != QLockFile::LockFailedError)
                 break;
-            qint64 pid = 0;
-            if (!holderIsGone(*lock, path, &pid) || !removeLeftBehind(*lock, path, pid)) {
+            const QByteArray judged = lockContent(path);
+            if (!holderIsGone(*lock, path) || !removeLeftBehind(*lock, path, judged)) {
                 lock.reset();
                 LOG_INFO("Pellora already runs with this configuration: %s", qUtf8Printable(path));
                 return false;
@@ -166,18 +171,20 @@ bool SingleInstance::acquire()
 // Qt already counts a lock as stale when the process it names is gone or is
 // another program. Left are a lock naming this very process (a copy killed
 // before, its id given to this start: Windows reuses ids, and Wine gives the
-// first program of a session the same one every time) and one whose holder
-// does not take a connection on the socket.
-bool SingleInstance::holderIsGone(QLockFile &lock, const QString &path, qint64 *pid) const
+// first program of a session the same one every time), one that cannot be
+// read (cut short by a power loss), and one whose holder does not take a
+// connection on the socket.
+bool SingleInstance::holderIsGone(QLockFile &lock, const QString &path) const
 {
+    qint64 pid = 0;
     QString host, application;
-    if (lock.getLockInfo(pid, &host, &application) && *pid == QCoreApplication::applicationPid()) {
+    if (lock.getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid()) {
         LOG_WARNING("the lock names this process itself, left by a copy that ended: %s", qUtf8Printable(path));
         return true;
     }
     if (runningCopyAnswers(holderAnswerMs))
         return false;
-    LOG_WARNING("the copy holding the lock (process %lld) does not answer: %s", *pid, qUtf8Printable(path));
+    LOG_WARNING("the copy holding the lock (process %lld) does not answer: %s", pid, qUtf8Printable(path));
     return true;
 }
 

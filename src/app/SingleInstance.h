@@ -39,7 +39,7 @@ Q_SIGNALS:
     void showRequested();
 
 private:
-    bool holderIsGone(QLockFile &lock, const QString &path, qint64 *pid) const;
+    bool holderIsGone(QLockFile &lock, const QString &path) const;
     bool runningCopyAnswers(int timeoutMs) const;
     void listen();
     void answer();

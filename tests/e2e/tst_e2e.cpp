@@ -170,6 +170,9 @@ QString socketIn(const QString &folder)
     return QString();
 }
 
+// What a test leaves in place of the running copy's lock.
+enum class Planted { NamesItself, SilentProcess, Empty };
+
 // A lock file as Qt's QLockFile writes it, naming the process `pid` of a
 // program called Pellora on this machine, after the line with the id.
 QByteArray lockAfterProcessId()
@@ -559,24 +562,28 @@ private Q_SLOTS:
     // A lock that only looks held: it names the new start itself (a copy
     // killed before, its process id given to the next start, as Windows and
     // Wine do), or a process called Pellora that does not answer on the
-    // socket. The start takes it over and shows its window; the next start
-    // finds it.
+    // socket, or it was cut short (empty after a power loss). The start takes
+    // it over and shows its window; the next start finds it.
     void startTakesOverALockNobodyAnswersFor_data()
     {
-        QTest::addColumn<bool>("namesItself");
-        QTest::newRow("names the start itself") << true;
-        QTest::newRow("names a process that does not answer") << false;
+        QTest::addColumn<int>("planted");
+        QTest::newRow("names the start itself") << int(Planted::NamesItself);
+        QTest::newRow("names a process that does not answer") << int(Planted::SilentProcess);
+        QTest::newRow("empty") << int(Planted::Empty);
     }
     void startTakesOverALockNobodyAnswersFor()
     {
-        QFETCH(bool, namesItself);
+        QFETCH(int, planted);
         Pellora app(dir->path() + "/app");
         const QString lock = app.config() + ".lock";
         QProcess silent;
-        if (namesItself) {
+        if (planted == int(Planted::NamesItself)) {
             // The shell writes its own process id, which the program keeps.
             app.runAs = QStringList{"sh", "-c", "printf '%s\\n%s' \"$$\" \"$1\" > \"$2\"; exec \"$3\"", "sh",
                                     QString::fromUtf8(lockAfterProcessId()), lock};
+        } else if (planted == int(Planted::Empty)) {
+            QFile cut(lock);
+            QVERIFY(cut.open(QIODevice::WriteOnly));
         } else {
             // Another program under the same name: Qt's own check takes it
             // for the running copy.
@@ -598,7 +605,7 @@ private Q_SLOTS:
         QCOMPARE(app.startAnotherCopy(), 0);
         QVERIFY(app.waitVisible(true));
         QCOMPARE(visibleWindowsOf(QStringLiteral("Tallisk")).size(), 1);
-        if (!namesItself)
+        if (planted == int(Planted::SilentProcess))
             QVERIFY(silent.state() == QProcess::Running);
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
