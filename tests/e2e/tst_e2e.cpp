@@ -749,6 +749,57 @@ private Q_SLOTS:
         QCOMPARE(socketIn(runtime), QString());
     }
 
+    // Without XDG_RUNTIME_DIR the running copy listens in a private folder of
+    // its own in the temporary folder, or, where another user has taken that
+    // name, in the user's cache folder: later starts still find it, and
+    // nothing of it lies in the other user's folder.
+    void startsFoundWithoutRuntimeFolder_data()
+    {
+        QTest::addColumn<bool>("folderTaken");
+        QTest::newRow("temporary folder") << false;
+        QTest::newRow("its name taken by another user") << true;
+    }
+    void startsFoundWithoutRuntimeFolder()
+    {
+        QFETCH(bool, folderTaken);
+        constexpr uid_t other = 65533;
+        QVERIFY(QFile::setPermissions(dir->path(), kReadable));
+        const QString temporary = dir->path() + "/tmp";
+        QVERIFY(QDir().mkpath(temporary));
+        QCOMPARE(::chmod(QFile::encodeName(temporary).constData(), 01777), 0);
+        const QString own = temporary + QStringLiteral("/pellora-%1").arg(kNobody);
+        if (folderTaken) {
+            QVERIFY(QDir().mkpath(own));
+            QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+            QCOMPARE(::chown(QFile::encodeName(own).constData(), other, other), 0);
+        }
+        Pellora app(dir->path() + "/app");
+        QVERIFY(runAsNobody(app, dir->path() + "/home"));
+        QCOMPARE(::chown(QFile::encodeName(app.folder).constData(), kNobody, kNogroup), 0);
+        QProcessEnvironment environment = app.process.processEnvironment();
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.insert("TMPDIR", temporary);
+        app.process.setProcessEnvironment(environment);
+
+        QVERIFY(app.start());
+        if (folderTaken) {
+            QCOMPARE(socketIn(own), QString());
+            QVERIFY(!socketIn(dir->path() + "/home/cache/Pellora/instance").isEmpty());
+        } else {
+            QVERIFY(!socketIn(own).isEmpty());
+            struct stat st;
+            QCOMPARE(::lstat(QFile::encodeName(own).constData(), &st), 0);
+            QCOMPARE(st.st_uid, kNobody);
+            QCOMPARE(st.st_mode & 0777, mode_t(0700));
+        }
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(false));
+        QCOMPARE(app.startAnotherCopy(), 0);
+        QVERIFY(app.waitVisible(true));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+    }
+
     // The tray icon as the user meets it: a left click shows the hidden
     // window, a right click opens the menu and shows nothing; "设置Python路径"
     // asks for the interpreter in a file dialog; "退出" quits.
