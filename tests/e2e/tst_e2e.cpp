@@ -173,8 +173,8 @@ QString socketIn(const QString &folder)
 // What a test leaves in place of the running copy's lock.
 enum class Planted { NamesItself, SilentProcess, Empty };
 
-// A lock file as Qt's QLockFile writes it, naming the process `pid` of a
-// program called Pellora on this machine, after the line with the id.
+// The lines of a lock file after the process id, as Qt's QLockFile writes
+// them for a program called Pellora on this machine.
 QByteArray lockAfterProcessId()
 {
     return "Pellora\n" + QSysInfo::machineHostName().toUtf8() + "\n" + QSysInfo::machineUniqueId() + "\n"
