@@ -1,16 +1,20 @@
 #include "app/SingleInstance.h"
 
+#include "app/InstanceChannel.h"
 #include "system/Log.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -24,8 +28,38 @@ std::unique_ptr<QLockFile> &heldLock()
     return lock;
 }
 
+// The socket's file goes with the process too, before the lock (it is made
+// after it): the name is this copy's for as long as it holds the lock.
+struct SocketFile {
+    QString name;
+    ~SocketFile()
+    {
+        if (!name.isEmpty())
+            QLocalServer::removeServer(name);
+    }
+};
+SocketFile &listeningSocketFile()
+{
+    static SocketFile file;
+    return file;
+}
+
 const QByteArray showRequest = "show\n";
 const QByteArray showAnswer = "shown\n";
+
+// A request is a few bytes: a peer that sends more without ending its line,
+// or nothing for this long, is dropped rather than buffered or kept.
+constexpr qint64 maxRequestBytes = 64;
+constexpr int idlePeerMs = 10000;
+
+// How long a later start waits for the holder of the lock to take a
+// connection before it counts the lock as left behind. A running copy listens
+// as soon as it holds the lock, and the system accepts for it even while it
+// is busy, so this is only the slack of a loaded machine.
+constexpr int holderAnswerMs = 3000;
+
+// Rounds of taking a lock over: another start may take the freed lock first.
+constexpr int takeOverRounds = 3;
 
 // The configuration's path as every start spells it, whatever the folder it
 // was started from or the links on the way.
@@ -43,6 +77,42 @@ QByteArray configHash(const QString &configPath)
         .left(24);
 }
 
+// What a lock file says, to tell whether it changed between a look and a
+// later one.
+QByteArray lockContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+}
+
+// Removes a lock judged left behind, unless it changed meanwhile (another
+// start may have removed it and made its own). One start at a time removes
+// (the guard). False when the lock is still there and held: a live process
+// keeps it (the system's own lock on the file refuses the removal).
+bool removeLeftBehind(QLockFile &lock, const QString &path, const QByteArray &judged)
+{
+    QLockFile guard(path + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(holderAnswerMs))
+        return true; // another start is taking it over; look again
+    if (!QFileInfo::exists(path) || lockContent(path) != judged)
+        return true;
+    if (lock.removeStaleLockFile()) {
+        LOG_WARNING("took over the lock of a copy that no longer runs: %s", qUtf8Printable(path));
+        return true;
+    }
+    return !QFileInfo::exists(path);
+}
+
+// The other end of a connection to the running copy's name is the user's own
+// process, not one of another user's that took the name.
+bool isOurs(QLocalSocket &socket)
+{
+    if (InstanceChannel::instance()->peerIsSameUser(&socket))
+        return true;
+    LOG_WARNING("another user's process listens on the running copy's name: %s", qUtf8Printable(socket.serverName()));
+    return false;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &configPath, QObject *parent)
@@ -52,7 +122,7 @@ SingleInstance::SingleInstance(const QString &configPath, QObject *parent)
 
 QString SingleInstance::serverName() const
 {
-    return QStringLiteral("pellora-") + QString::fromLatin1(configHash(configPath));
+    return InstanceChannel::instance()->serverName(QString::fromLatin1(configHash(configPath)));
 }
 
 bool SingleInstance::acquire()
@@ -69,9 +139,19 @@ bool SingleInstance::acquire()
         lock.reset(new QLockFile(path));
         // Held for the whole run: never stale by age, only when its owner is gone.
         lock->setStaleLockTime(0);
-        if (lock->tryLock(0)) {
-            listen();
-            return true;
+        for (int round = 0; round < takeOverRounds; ++round) {
+            if (lock->tryLock(0)) {
+                listen();
+                return true;
+            }
+            if (lock->error() != QLockFile::LockFailedError)
+                break;
+            const QByteArray judged = lockContent(path);
+            if (!holderIsGone(*lock, path) || !removeLeftBehind(*lock, path, judged)) {
+                lock.reset();
+                LOG_INFO("Pellora already runs with this configuration: %s", qUtf8Printable(path));
+                return false;
+            }
         }
         if (lock->error() == QLockFile::LockFailedError) {
             lock.reset();
@@ -88,6 +168,43 @@ bool SingleInstance::acquire()
     return true;
 }
 
+// Qt already counts a lock as stale when the process it names is gone or is
+// another program. Left are a lock naming this very process (a copy killed
+// before, its id given to this start: Windows reuses ids, and Wine gives the
+// first program of a session the same one every time), one that cannot be
+// read (cut short by a power loss), and one whose holder does not take a
+// connection on the socket.
+bool SingleInstance::holderIsGone(QLockFile &lock, const QString &path) const
+{
+    qint64 pid = 0;
+    QString host, application;
+    if (lock.getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid()) {
+        LOG_WARNING("the lock names this process itself, left by a copy that ended: %s", qUtf8Printable(path));
+        return true;
+    }
+    if (runningCopyAnswers(holderAnswerMs))
+        return false;
+    LOG_WARNING("the copy holding the lock (process %lld) does not answer: %s", pid, qUtf8Printable(path));
+    return true;
+}
+
+bool SingleInstance::runningCopyAnswers(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        QLocalSocket socket;
+        socket.connectToServer(serverName());
+        if (socket.waitForConnected(int(qBound<qint64>(1, deadline.remainingTime(), 1000)))) {
+            const bool ours = isOurs(socket);
+            socket.abort();
+            return ours;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+}
+
 void SingleInstance::listen()
 {
     server = new QLocalServer(this);
@@ -99,17 +216,34 @@ void SingleInstance::listen()
                   qUtf8Printable(server->errorString()));
         return;
     }
+    listeningSocketFile().name = server->fullServerName();
     connect(server, &QLocalServer::newConnection, this, &SingleInstance::answer);
 }
 
 void SingleInstance::answer()
 {
     while (QLocalSocket *socket = server->nextPendingConnection()) {
+        const auto drop = [socket] {
+            socket->abort();
+            socket->deleteLater();
+        };
+        if (!InstanceChannel::instance()->peerIsSameUser(socket)) {
+            LOG_WARNING("refused a connection from another user's process on %s", qUtf8Printable(serverName()));
+            drop();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        const auto handle = [this, socket] {
-            if (!socket->canReadLine())
+        socket->setReadBufferSize(maxRequestBytes);
+        QTimer::singleShot(idlePeerMs, socket, drop);
+        const auto handle = [this, socket, drop] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() >= maxRequestBytes) {
+                    LOG_WARNING("dropped a connection that sent no request");
+                    drop();
+                }
                 return;
-            if (socket->readLine() == showRequest) {
+            }
+            if (socket->readLine(maxRequestBytes) == showRequest) {
                 emit showRequested();
                 socket->write(showAnswer);
             }
@@ -133,13 +267,16 @@ bool SingleInstance::askRunningCopyToShow(int timeoutMs)
             QThread::msleep(100);
             continue;
         }
+        if (!isOurs(socket))
+            break;
         socket.write(showRequest);
         if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
             continue;
-        while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState
+        while (!socket.canReadLine() && socket.bytesAvailable() < maxRequestBytes
+               && socket.state() == QLocalSocket::ConnectedState
                && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
         }
-        if (socket.canReadLine() && socket.readLine() == showAnswer) {
+        if (socket.canReadLine() && socket.readLine(maxRequestBytes) == showAnswer) {
             LOG_INFO("the running copy shows its window");
             return true;
         }

@@ -4,12 +4,16 @@
 #include <QString>
 
 class QLocalServer;
+class QLockFile;
 
-// One running Pellora per configuration file. A lock file beside the
-// configuration decides which start runs; the running copy listens on a local
-// socket named after the configuration, and a later start asks it there to
-// show its window, then ends without touching the file. A lock left by a copy
-// that was killed is taken over.
+// One running Pellora per configuration. A lock file beside the configuration
+// decides which start runs; the running copy listens on a local socket named
+// after the configuration, and a later start asks it there to show its
+// window, then ends without touching the file. The configuration is named by
+// the file it is kept in (effectiveConfigFilePath()), so a copy started before
+// the document was carried over to the per-user folder and one started after
+// find each other. A lock whose owner is gone, is this very process (its id
+// reused), or does not answer on the socket, is taken over.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -19,7 +23,7 @@ public:
 
     // True when this process is now the one running copy (the lock was free,
     // stale, or cannot be made at all); it then listens for later starts.
-    // False when another running copy holds the lock.
+    // False when another running copy holds the lock and answers.
     bool acquire();
 
     // From a later start: asks the running copy to bring its window to the
@@ -27,7 +31,7 @@ public:
     // time.
     bool askRunningCopyToShow(int timeoutMs = 30000);
 
-    // The socket's name: the same for every start on this configuration file.
+    // The socket's name: the same for every start on this configuration.
     QString serverName() const;
 
 Q_SIGNALS:
@@ -35,6 +39,8 @@ Q_SIGNALS:
     void showRequested();
 
 private:
+    bool holderIsGone(QLockFile &lock, const QString &path) const;
+    bool runningCopyAnswers(int timeoutMs) const;
     void listen();
     void answer();
 

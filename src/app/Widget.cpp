@@ -32,11 +32,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyleOptionViewItem>
 #include <QSystemTrayIcon>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
@@ -60,7 +60,9 @@ const int kKeypadNumbers[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
 // Our own page, in the language shown, is built into the executable, so a
 // copy of the program alone has it; a browser needs a file, kept in the
 // user's cache folder under the page's own name and written again only when
-// this build's page differs. Empty when it cannot be written.
+// this build's page differs. The copy is a fresh file renamed into place:
+// whatever stands there (a link to some other file) is replaced, never
+// written through. Empty when it cannot be written.
 QString writeHelpPageCopy()
 {
     QFile resource(UiLanguage::helpPageResource());
@@ -71,15 +73,33 @@ QString writeHelpPageCopy()
     const QByteArray page = resource.readAll();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     const QString path = folder + QLatin1Char('/') + QFileInfo(resource.fileName()).fileName();
+    const QFileInfo info(path);
     QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == page)
+    if (info.isFile() && !info.isSymLink() && existing.open(QIODevice::ReadOnly)
+        && existing.read(page.size() + 1) == page)
         return path;
-    QSaveFile copy(path);
-    if (!QDir().mkpath(folder) || !copy.open(QIODevice::WriteOnly) || copy.write(page) != page.size()
-        || !copy.commit()) {
-        LOG_ERROR("failed to write the help page: %s: %s", qUtf8Printable(path),
-                  qUtf8Printable(copy.errorString()));
+    existing.close();
+
+    QTemporaryFile copy(folder + QStringLiteral("/help-XXXXXX.html"));
+    copy.setAutoRemove(false);
+    if (!QDir().mkpath(folder) || !copy.open() || copy.write(page) != page.size() || !copy.flush()) {
+        LOG_ERROR("failed to write the help page: %s: %s", qUtf8Printable(path), qUtf8Printable(copy.errorString()));
+        copy.remove();
         return QString();
+    }
+    copy.close();
+    if (info.isSymLink())
+        LOG_WARNING("replacing a link in the help page's place: %s -> %s", qUtf8Printable(path),
+                    qUtf8Printable(info.symLinkTarget()));
+    // Removing a link removes the link, not its target; the rename never
+    // replaces what may appear meanwhile.
+    if ((info.isSymLink() || info.exists()) && !QFile::remove(path))
+        LOG_WARNING("failed to remove the old help page: %s", qUtf8Printable(path));
+    QFile written(copy.fileName());
+    if (!written.rename(path)) {
+        LOG_WARNING("failed to put the help page in place, opening it where it was written: %s: %s",
+                    qUtf8Printable(path), qUtf8Printable(written.errorString()));
+        return written.fileName();
     }
     return path;
 }

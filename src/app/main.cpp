@@ -24,9 +24,11 @@ int main(int argc, char *argv[])
     // The desktop's language, before any text is made.
     UiLanguage::install();
 
-    // One Pellora per configuration file: a later start shows the running
-    // copy's window and ends, leaving the file alone.
-    SingleInstance instance(configFilePath());
+    // One Pellora per configuration: a later start shows the running copy's
+    // window and ends, leaving the file alone. The configuration is named by
+    // the file it is kept in, the same before and after a carry-over to the
+    // per-user folder.
+    SingleInstance instance(effectiveConfigFilePath());
     if (!instance.acquire())
         return instance.askRunningCopyToShow() ? 0 : 1;
 

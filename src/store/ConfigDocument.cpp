@@ -69,6 +69,13 @@ void useConfigFilePath(const QString &path)
     decidedPath() = path;
 }
 
+QString effectiveConfigFilePath()
+{
+    const QString path = configFilePath();
+    const QString carried = configCarryOverPath(path);
+    return carried.isEmpty() ? path : carried;
+}
+
 void writeDefaultConfig()
 {
     ConfigStore::configuration().writeDefault();

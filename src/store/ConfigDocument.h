@@ -21,6 +21,11 @@ QString configCarryOverPath(const QString &path);
 // From now on the configuration is this file.
 void useConfigFilePath(const QString &path);
 
+// The file the configuration is kept in: configFilePath(), or the per-user
+// file a change will carry it over to. Every start on one configuration
+// names the same file here, before and after the carry-over.
+QString effectiveConfigFilePath();
+
 // Replaces the file with the default document.
 void writeDefaultConfig();
 

@@ -3,7 +3,11 @@
 #include "ProgramFixture.h"
 #include "XTools.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QDomDocument>
 #include <QFile>
 #include <QProcess>
@@ -125,6 +129,56 @@ bool chooseFromTrayMenu(qint64 pid, const QStringList &keys)
         return false;
     xdo(QStringList{"key"} + keys);
     return true;
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+const QFileDevice::Permissions kReadable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+    | QFile::ReadOther | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+
+// Runs the program as the user `nobody`, with a home of its own and a private
+// runtime folder in it, as a desktop session gives. The folders above must
+// let that user through.
+bool runAsNobody(Pellora &app, const QString &home)
+{
+    const QString runtime = home + "/runtime";
+    if (!QDir().mkpath(runtime) || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    for (const QString &path : {home, runtime})
+        if (::chown(QFile::encodeName(path).constData(), kNobody, kNogroup) != 0)
+            return false;
+    app.runAs = QStringList{"setpriv", QStringLiteral("--reuid=%1").arg(kNobody),
+                            QStringLiteral("--regid=%1").arg(kNogroup), "--clear-groups", "--"};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.insert("XDG_CACHE_HOME", home + "/cache");
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    app.process.setProcessEnvironment(environment);
+    return true;
+}
+
+// The local socket a program listens on in this folder; empty when there is none.
+QString socketIn(const QString &folder)
+{
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::System | QDir::Files | QDir::Hidden)) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(entry.filePath()).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+            return entry.filePath();
+    }
+    return QString();
+}
+
+// What a test leaves in place of the running copy's lock.
+enum class Planted { NamesItself, SilentProcess, Empty };
+
+// The lines of a lock file after the process id, as Qt's QLockFile writes
+// them for a program called Pellora on this machine.
+QByteArray lockAfterProcessId()
+{
+    return "Pellora\n" + QSysInfo::machineHostName().toUtf8() + "\n" + QSysInfo::machineUniqueId() + "\n"
+        + QSysInfo::bootUniqueId() + "\n";
 }
 
 } // namespace
@@ -505,6 +559,247 @@ private Q_SLOTS:
         QCOMPARE(next.waitExit(), 0);
     }
 
+    // A lock that only looks held: it names the new start itself (a copy
+    // killed before, its process id given to the next start, as Windows and
+    // Wine do), or a process called Pellora that does not answer on the
+    // socket, or it was cut short (empty after a power loss). The start takes
+    // it over and shows its window; the next start finds it.
+    void startTakesOverALockNobodyAnswersFor_data()
+    {
+        QTest::addColumn<int>("planted");
+        QTest::newRow("names the start itself") << int(Planted::NamesItself);
+        QTest::newRow("names a process that does not answer") << int(Planted::SilentProcess);
+        QTest::newRow("empty") << int(Planted::Empty);
+    }
+    void startTakesOverALockNobodyAnswersFor()
+    {
+        QFETCH(int, planted);
+        Pellora app(dir->path() + "/app");
+        const QString lock = app.config() + ".lock";
+        QProcess silent;
+        if (planted == int(Planted::NamesItself)) {
+            // The shell writes its own process id, which the program keeps.
+            app.runAs = QStringList{"sh", "-c", "printf '%s\\n%s' \"$$\" \"$1\" > \"$2\"; exec \"$3\"", "sh",
+                                    QString::fromUtf8(lockAfterProcessId()), lock};
+        } else if (planted == int(Planted::Empty)) {
+            QFile cut(lock);
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+        } else {
+            // Another program under the same name: Qt's own check takes it
+            // for the running copy.
+            const QString other = dir->path() + "/other/Pellora";
+            QVERIFY(QDir().mkpath(dir->path() + "/other"));
+            QVERIFY(QFile::copy(QStandardPaths::findExecutable("sleep"), other));
+            silent.start(other, {"600"});
+            QVERIFY(silent.waitForStarted());
+            QFile planted(lock);
+            QVERIFY(planted.open(QIODevice::WriteOnly));
+            planted.write(QByteArray::number(silent.processId()) + "\n" + lockAfterProcessId());
+        }
+
+        QVERIFY(app.start());
+        QVERIFY(app.process.state() == QProcess::Running);
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(false));
+        app.runAs.clear();
+        QCOMPARE(app.startAnotherCopy(), 0);
+        QVERIFY(app.waitVisible(true));
+        QCOMPARE(visibleWindowsOf(QStringLiteral("Tallisk")).size(), 1);
+        if (planted == int(Planted::SilentProcess))
+            QVERIFY(silent.state() == QProcess::Running);
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+        QVERIFY(!QFile::exists(lock));
+        silent.kill();
+        silent.waitForFinished();
+    }
+
+    // An installed program, its folder not the user's: the copy started on
+    // the file beside it carries the document over to the user's folder at
+    // its first change, and a start after that still finds it rather than
+    // running a second copy on the user's file.
+    void oneCopyAcrossTheCarryOver()
+    {
+        QVERIFY(QFile::setPermissions(dir->path(), kReadable));
+        const QString home = dir->path() + "/home";
+        Pellora first(dir->path() + "/installed");
+        QVERIFY(QFile::setPermissions(first.folder, kReadable));
+        first.writeConfig(configDocument({}));
+        QVERIFY(runAsNobody(first, home));
+        const QString perUser = home + "/.config/Pellora/config";
+        QVERIFY(first.start());
+        QVERIFY(!QFile::exists(perUser));
+
+        // Hiding the window stores its place: the first change.
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(first.waitVisible(false));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(perUser), 10000);
+
+        QCOMPARE(first.startAnotherCopy(), 0);
+        QVERIFY(first.waitVisible(true));
+        QCOMPARE(visibleWindowsOf(QStringLiteral("Tallisk")).size(), 1);
+        QVERIFY(first.process.state() == QProcess::Running);
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(first.waitExit(), 0);
+
+        // Once the first copy has ended, a start on the user's file runs.
+        QVERIFY(first.start());
+        QCOMPARE(first.startAnotherCopy(), 0);
+        QCOMPARE(visibleWindowsOf(QStringLiteral("Tallisk")).size(), 1);
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(first.waitExit(), 0);
+    }
+
+    // Another user cannot stand in for the running copy: a listener of
+    // theirs on the name a later start would ask in the shared temporary
+    // folder neither keeps the copy from listening nor answers for it.
+    void anotherUsersListenerIsNotTheRunningCopy()
+    {
+        constexpr uid_t other = 65533;
+        QVERIFY(QFile::setPermissions(dir->path(), kReadable));
+        Pellora app(dir->path() + "/app");
+        QVERIFY(runAsNobody(app, dir->path() + "/home"));
+        QCOMPARE(::chown(QFile::encodeName(app.folder).constData(), kNobody, kNogroup), 0);
+        // The name a start on this configuration has always asked at.
+        const QString config = QFileInfo(app.folder).canonicalFilePath() + "/config";
+        const QString name = QDir::tempPath() + "/pellora-"
+            + QString::fromLatin1(
+                  QCryptographicHash::hash(config.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+        const QString squatterExe = dir->path() + "/socket_squatter";
+        QVERIFY(QFile::copy(QStringLiteral(SOCKET_SQUATTER_EXE), squatterExe));
+        QProcess squatter;
+        squatter.start("setpriv", {QStringLiteral("--reuid=%1").arg(other), QStringLiteral("--regid=%1").arg(other),
+                                   "--clear-groups", "--", squatterExe, name});
+        QVERIFY(squatter.waitForStarted());
+        QVERIFY2(squatter.waitForReadyRead(10000) && squatter.readAllStandardOutput().contains("listening"),
+                 squatter.readAllStandardError().constData());
+
+        QVERIFY(app.start());
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(false));
+        QCOMPARE(app.startAnotherCopy(), 0);
+        QVERIFY(app.waitVisible(true));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+        squatter.kill();
+        squatter.waitForFinished();
+        QFile::remove(name);
+    }
+
+    // The running copy's socket lies in the user's private runtime folder and
+    // answers only the user's own starts, and only a short request: a
+    // connection from another user (here root, who can reach the folder) or
+    // one that sends a long run of bytes with no end of line is dropped
+    // unanswered, and the window stays as it was. A real later start still
+    // shows it.
+    void onlyTheUsersShortRequestIsAnswered_data()
+    {
+        QTest::addColumn<bool>("otherUser");
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("another user asks to show") << true << QByteArray("show\n");
+        QTest::newRow("endless request") << false << QByteArray(8 << 20, 'x');
+    }
+    void onlyTheUsersShortRequestIsAnswered()
+    {
+        QFETCH(bool, otherUser);
+        QFETCH(QByteArray, request);
+        QVERIFY(QFile::setPermissions(dir->path(), kReadable));
+        const QString home = dir->path() + "/home";
+        Pellora app(dir->path() + "/app");
+        // A runtime folder of this test's own: sockets left by the copies of
+        // other tests are not in it.
+        const QString runtime = home + "/runtime";
+        if (otherUser) {
+            QVERIFY(runAsNobody(app, home));
+            QCOMPARE(::chown(QFile::encodeName(app.folder).constData(), kNobody, kNogroup), 0);
+        } else {
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("XDG_RUNTIME_DIR", runtime);
+            app.process.setProcessEnvironment(environment);
+        }
+        QVERIFY(app.start());
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(false));
+
+        const QString path = socketIn(runtime);
+        QVERIFY2(!path.isEmpty(), "no socket in the user's runtime folder");
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        QVERIFY(socket.waitForConnected(5000));
+        qint64 written = 0;
+        connect(&socket, &QLocalSocket::bytesWritten, [&written](qint64 bytes) { written += bytes; });
+        socket.write(request);
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll(), socket.state() == QLocalSocket::UnconnectedState),
+                                 15000);
+        QCOMPARE(answer, QByteArray());
+        // Dropped after a few bytes: most of a long request never got through.
+        if (request.size() > (1 << 20))
+            QVERIFY2(written < request.size() / 2, qPrintable(QString::number(written)));
+        QVERIFY(!app.windowVisible());
+        QVERIFY(app.process.state() == QProcess::Running);
+
+        QCOMPARE(app.startAnotherCopy(), 0);
+        QVERIFY(app.waitVisible(true));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+        // Its socket went with it.
+        QCOMPARE(socketIn(runtime), QString());
+    }
+
+    // Without XDG_RUNTIME_DIR the running copy listens in a private folder of
+    // its own in the temporary folder, or, where another user has taken that
+    // name, in the user's cache folder: later starts still find it, and
+    // nothing of it lies in the other user's folder.
+    void startsFoundWithoutRuntimeFolder_data()
+    {
+        QTest::addColumn<bool>("folderTaken");
+        QTest::newRow("temporary folder") << false;
+        QTest::newRow("its name taken by another user") << true;
+    }
+    void startsFoundWithoutRuntimeFolder()
+    {
+        QFETCH(bool, folderTaken);
+        constexpr uid_t other = 65533;
+        QVERIFY(QFile::setPermissions(dir->path(), kReadable));
+        const QString temporary = dir->path() + "/tmp";
+        QVERIFY(QDir().mkpath(temporary));
+        QCOMPARE(::chmod(QFile::encodeName(temporary).constData(), 01777), 0);
+        const QString own = temporary + QStringLiteral("/pellora-%1").arg(kNobody);
+        if (folderTaken) {
+            QVERIFY(QDir().mkpath(own));
+            QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+            QCOMPARE(::chown(QFile::encodeName(own).constData(), other, other), 0);
+        }
+        Pellora app(dir->path() + "/app");
+        QVERIFY(runAsNobody(app, dir->path() + "/home"));
+        QCOMPARE(::chown(QFile::encodeName(app.folder).constData(), kNobody, kNogroup), 0);
+        QProcessEnvironment environment = app.process.processEnvironment();
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.insert("TMPDIR", temporary);
+        app.process.setProcessEnvironment(environment);
+
+        QVERIFY(app.start());
+        if (folderTaken) {
+            QCOMPARE(socketIn(own), QString());
+            QVERIFY(!socketIn(dir->path() + "/home/cache/Pellora/instance").isEmpty());
+        } else {
+            QVERIFY(!socketIn(own).isEmpty());
+            struct stat st;
+            QCOMPARE(::lstat(QFile::encodeName(own).constData(), &st), 0);
+            QCOMPARE(st.st_uid, kNobody);
+            QCOMPARE(st.st_mode & 0777, mode_t(0700));
+        }
+        xdo({"key", "ctrl+alt+0"});
+        QVERIFY(app.waitVisible(false));
+        QCOMPARE(app.startAnotherCopy(), 0);
+        QVERIFY(app.waitVisible(true));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+    }
+
     // The tray icon as the user meets it: a left click shows the hidden
     // window, a right click opens the menu and shows nothing; "设置Python路径"
     // asks for the interpreter in a file dialog; "退出" quits.
@@ -618,12 +913,17 @@ private Q_SLOTS:
     void helpOpensFromTheExecutableAlone_data()
     {
         QTest::addColumn<bool>("installed");
-        QTest::newRow("copied") << false;
-        QTest::newRow("installed") << true;
+        QTest::addColumn<bool>("linkPlanted");
+        QTest::newRow("copied") << false << false;
+        QTest::newRow("installed") << true << false;
+        // A link in the page's place, to a file of the user's: the page
+        // replaces the link and the file stays as it was.
+        QTest::newRow("copied, a link in the page's place") << false << true;
     }
     void helpOpensFromTheExecutableAlone()
     {
         QFETCH(bool, installed);
+        QFETCH(bool, linkPlanted);
         constexpr uid_t nobody = 65534;
         constexpr gid_t nogroup = 65534;
         const QString bin = dir->path() + "/bin";
@@ -644,6 +944,16 @@ private Q_SLOTS:
         if (installed)
             for (const QString &path : {home, home + "/runtime"})
                 QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nogroup), 0);
+
+        const QString precious = dir->path() + "/precious";
+        if (linkPlanted) {
+            QVERIFY(QDir().mkpath(home + "/cache/Pellora"));
+            QFile file(precious);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("precious");
+            file.close();
+            QVERIFY(QFile::link(precious, home + "/cache/Pellora/help.html"));
+        }
 
         TrayHost tray;
         QVERIFY(tray.start());
@@ -681,6 +991,11 @@ private Q_SLOTS:
         QVERIFY2(shown.open(QIODevice::ReadOnly), qPrintable(page));
         QVERIFY(source.open(QIODevice::ReadOnly));
         QCOMPARE(shown.readAll(), source.readAll());
+        if (linkPlanted) {
+            QFile file(precious);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("precious"));
+        }
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
         // Nothing was left beside an installed program: its settings live in

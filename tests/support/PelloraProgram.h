@@ -132,12 +132,14 @@ public:
         const int top = g["Y"] + 11 + (keypad ? panelHeight + 1 : 0);
         return QPoint(tableLeft + tableWidth * (2 * column + 1) / 6, top + panelHeight * (2 * row + 1) / 6 + 8);
     }
-    // Starts the same executable once more, as a user would, and waits for
-    // that start to end: its exit status; -1 when it did not end normally.
+    // Starts the same executable once more, as a user would (the same user
+    // and environment as the first start), and waits for that start to end:
+    // its exit status; -1 when it did not end normally.
     int startAnotherCopy() const
     {
         QProcess another;
-        another.start(exe, QStringList());
+        another.setProcessEnvironment(process.processEnvironment());
+        another.start(runAs.isEmpty() ? exe : runAs.first(), runAs.isEmpty() ? QStringList() : runAs.mid(1) << exe);
         if (!another.waitForFinished(60000) || another.exitStatus() != QProcess::NormalExit)
             return -1;
         return another.exitCode();

@@ -24,6 +24,9 @@
 #   file in `config`: starting Pellora.exe once more ends that start with
 #   status 0 and leaves one window; Ctrl+Alt+5 starts the program, Ctrl+Alt+6
 #   opens the file in notepad through the shell; Ctrl+Alt+Q ends it with status 0.
+# 3rd start, killed with its Wine session: its lock stays, and the next start,
+#   first of a new session, has the very process id the lock names; it takes
+#   the lock over, shows its window, and a start after it ends with status 0.
 set -u
 
 zip=${1:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
@@ -237,6 +240,31 @@ wait_until 30 grab_note || fail "Ctrl+Alt+6 did not open pellora-note.txt in not
 running "$pellora" || fail "Pellora is no longer running"
 
 step "Ctrl+Alt+Q quits"
+focus "$win" || fail "could not focus the Pellora window"
+quit_pellora
+
+# Wine gives the first program of a new session the same process id every
+# time, as Windows can give a program started at log-on the id its killed copy
+# had: the lock that copy left names the new start itself.
+step "a lock left by a killed copy that names the next start does not block it"
+end_session() { wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; wait "$pellora" 2>/dev/null; }
+end_session
+start_pellora
+lock_owner() { head -n 1 "$app/config.lock" 2>/dev/null | tr -d '\r'; }
+killed=$(lock_owner)
+[ -n "$killed" ] || fail "the running Pellora holds no config.lock"
+end_session
+[ "$(lock_owner)" = "$killed" ] || fail "the killed Pellora left no lock behind"
+start_pellora
+[ "$(lock_owner)" = "$killed" ] ||
+  fail "the next start got process id $(lock_owner), not the killed copy's $killed: nothing was shown"
+(cd "$app" && exec wine Pellora.exe) >>"$work/pellora.log" 2>&1 &
+again=$!
+pids+=("$again")
+wait_until 60 eval '! running "$again"' || fail "a start after the taken-over lock did not end"
+wait "$again"
+rc=$?
+[ "$rc" -eq 0 ] || fail "a start after the taken-over lock ended with status $rc"
 focus "$win" || fail "could not focus the Pellora window"
 quit_pellora
 
