@@ -384,6 +384,63 @@ private Q_SLOTS:
         QCOMPARE(report.value("terminal"), QString("-e"));
     }
 
+    // A default application whose Exec line is shell code with the file in a
+    // quoted argument (sh -c "cd D; cat %f"): the file's name reaches the
+    // program whole, and nothing in it runs, whether the key opens the file
+    // or "编辑" edits it.
+    void fileNameInShellCode_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        for (const char *how : {"open", "edit"}) {
+            for (const char *name : {"notes $(touch PWNED)", "notes `touch PWNED`", "it's \"quoted\" $(touch PWNED)"}) {
+                const QByteArray label = QByteArray(how) + ": " + name;
+                QTest::newRow(label.constData()) << QString(how) << QString(name);
+            }
+        }
+    }
+
+    void fileNameInShellCode()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        const QStringList pwned{sandbox.filePath("work/PWNED"), sandbox.filePath("hostile/PWNED")};
+        for (const QString &path : pwned)
+            QFile::remove(path);
+        const QString mimeapps = sandbox.filePath("config/mimeapps.list");
+        QFile original(mimeapps);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray defaults = original.readAll();
+        original.close();
+
+        // The key opens a Markdown file with a terminal application (the
+        // launcher reads its entry itself); "编辑" opens any file with the
+        // text editor's entry.
+        const QString id = how == "open" ? "term-editor.desktop" : "shell-editor.desktop";
+        const QByteArray exec = "Exec=/bin/sh -c \"cd '" + sandbox.workPath().toUtf8() + "'; exec '"
+                                + sandbox.binPath("recorder").toUtf8() + "' %f\"\n";
+        QVERIFY(XdgSandbox::write(sandbox.filePath("data/applications/" + id),
+                                  "[Desktop Entry]\nType=Application\nName=Shell Editor\n"
+                                      + QByteArray(how == "open" ? "Terminal=true\n" : "") + exec));
+        if (how == "edit")
+            QVERIFY(XdgSandbox::write(mimeapps, QByteArray(defaults).replace("text/plain=test-opener.desktop",
+                                                                             "text/plain=shell-editor.desktop")));
+
+        const QString file = sandbox.filePath("hostile/" + name + (how == "open" ? ".md" : ".txt"));
+        QVERIFY(XdgSandbox::write(file, "# Notes\n"));
+        if (how == "open")
+            PushButton::runScript(file);
+        else
+            PlatformShell::instance()->editFile(file);
+        // The application is chosen before the call returns.
+        QVERIFY(XdgSandbox::write(mimeapps, defaults));
+
+        const auto ran = [&] { return QFile::exists(pwned.at(0)) || QFile::exists(pwned.at(1)); };
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("program")) || ran(), launchTimeout);
+        QVERIFY2(!ran(), "a file name ran as shell code");
+        QCOMPARE(sandbox.marker("program"), (QStringList{sandbox.binPath("recorder"), file}));
+    }
+
     // Without any terminal emulator nothing starts, and the user is told,
     // whichever way the application was reached.
     void noTerminalEmulator_data()
