@@ -181,6 +181,12 @@ private Q_SLOTS:
             << "photo with x bit.png" << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << true;
         QTest::newRow("script without the execute bit")
             << "script without x bit.txt" << QByteArray("#!/bin/sh\ntouch pwned\n") << false;
+        // What the extension says comes first: a script named as a picture
+        // or a text is never run.
+        QTest::newRow("picture that is a script, with the execute bit")
+            << "holiday.jpg" << QByteArray("#!/bin/sh\ntouch pwned\n") << true;
+        QTest::newRow("text that is a script, with the execute bit")
+            << "read me.txt" << QByteArray("#!/bin/sh\ntouch pwned\n") << true;
     }
 
     void documentsOpenWhateverTheirBits()
@@ -192,7 +198,9 @@ private Q_SLOTS:
         QVERIFY(executeBit ? XdgSandbox::writeExecutable(path, content) : XdgSandbox::write(path, content));
         LogCapture log;
         PushButton::runScript(path);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(sandbox.markerPath("opener")) || QFile::exists(sandbox.filePath("work/pwned")), launchTimeout);
+        noShellRan();
         QCOMPARE(sandbox.marker("opener"), QStringList{path});
         // Never tried as a program first, which the user would read as a
         // failure.
