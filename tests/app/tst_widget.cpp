@@ -10,12 +10,14 @@
 #include "app/Widget.h"
 #include "ui_Widget.h"
 #include "app/ScriptPathSettingDialog.h"
+#include "system/UserNotice.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDomDocument>
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
@@ -25,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -387,6 +390,55 @@ private Q_SLOTS:
         keyAction(key, "重命名")->trigger();
         QVERIFY(WindowParts::renameEditor(key)->isVisible());
         QCOMPARE(WindowParts::renameEditor(key)->text(), QStringLiteral("https://example.org"));
+    }
+
+    // "粘贴" in a key's menu binds a path or an address as programs copy it
+    // (a line break after it, quotes around it); text that still names
+    // nothing leaves the key as it was, and the user is told.
+    void pasteFromTheKeyMenu_data()
+    {
+        QTest::addColumn<QString>("clipboard"); // @DOC@: an existing file's path
+        QTest::addColumn<QString>("bound");     // @OLD@: the binding before
+        QTest::newRow("plain path") << "@DOC@" << "@DOC@";
+        QTest::newRow("line break after it") << "@DOC@\n" << "@DOC@";
+        QTest::newRow("CR LF and blanks") << "  @DOC@ \r\n" << "@DOC@";
+        QTest::newRow("double quotes") << "\"@DOC@\"" << "@DOC@";
+        QTest::newRow("single quotes and a line break") << "'@DOC@'\n" << "@DOC@";
+        QTest::newRow("address with a line break") << "https://example.org/a\n" << "https://example.org/a";
+        QTest::newRow("a word") << "hello" << "@OLD@";
+        QTest::newRow("a missing file") << "\"@DOC@.gone\"\n" << "@OLD@";
+        QTest::newRow("two pairs of quotes") << "\"\"@DOC@\"\"" << "@OLD@";
+        QTest::newRow("empty clipboard") << "" << "@OLD@";
+    }
+    void pasteFromTheKeyMenu()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, bound);
+        const QString old = file(QStringLiteral("old.txt"));
+        const QString doc = file(QStringLiteral("pasted 'file'.txt"));
+        const auto expand = [&](QString text) { return text.replace("@DOC@", doc).replace("@OLD@", old); };
+        setAttr(keyElementPath(false, 5), "fullFilePath", old);
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        PushButton *key = WindowParts::mainKey(&w, 1, 1);
+        QCOMPARE(key->target(), old);
+        QGuiApplication::clipboard()->setText(expand(clipboard));
+        QSignalSpy told(UserNotice::instance(), &UserNotice::posted);
+
+        // The key's menu as a right click opens it, and a click on its item.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, key->rect().center(), key->mapToGlobal(key->rect().center()));
+        QApplication::sendEvent(key, &request);
+        QMenu *menu = key->findChildren<QMenu *>().value(0);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QAction *paste = keyAction(key, "粘贴");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+        QTRY_VERIFY(!menu->isVisible());
+
+        QCOMPARE(attr(keyElementPath(false, 5), "fullFilePath"), expand(bound));
+        QCOMPARE(key->target(), expand(bound));
+        QCOMPARE(told.count(), bound == "@OLD@" ? 1 : 0);
     }
 
     void trayMenu()
