@@ -20,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -472,6 +473,66 @@ private Q_SLOTS:
         setInterpreterFileChooser({});
         QCOMPARE(asked, QList<QWidget *>{&w});
         QCOMPARE(attr({"Python", "ScriptInterpreter"}, "path"), python);
+    }
+
+    // The tray's dialogs, one of each kind at a time: clicking the item again
+    // while its dialog is open brings that dialog back, in front and active,
+    // instead of stacking another on it.
+    void trayDialogsOneAtATime_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("clear all: the confirmation") << "清空所有设置";
+        QTest::newRow("Python path: the file dialog") << "设置Python路径";
+    }
+    void trayDialogsOneAtATime()
+    {
+        QFETCH(QString, item);
+        const QString doc = file(QStringLiteral("kept.txt"));
+        setAttr(keyElementPath(false, 1), "fullFilePath", doc);
+        const bool confirmation = item == QStringLiteral("清空所有设置");
+        const auto open = [confirmation] {
+            QList<QWidget *> dialogs;
+            for (QWidget *widget : QApplication::allWidgets()) {
+                const bool ofKind = confirmation ? qobject_cast<QMessageBox *>(widget) != nullptr
+                                                 : qobject_cast<QFileDialog *>(widget) != nullptr;
+                if (ofKind && widget->isVisible())
+                    dialogs << widget;
+            }
+            return dialogs;
+        };
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QAction *action = menuAction(WindowParts::trayMenu(&w), item);
+
+        int shown = -1;
+        bool firstActive = false;
+        // Runs while the first dialog is open: the user goes back to the
+        // window and clicks the item twice more.
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(!open().isEmpty());
+            QWidget *first = open().first();
+            w.activateWindow();
+            QTRY_VERIFY(!first->isActiveWindow());
+            // Answers whatever is open then, inside the last dialog's own
+            // loop if another one opened.
+            QTimer::singleShot(0, [&, first] {
+                const QList<QWidget *> dialogs = open();
+                shown = dialogs.size();
+                firstActive = QTest::qWaitFor([first] { return first->isActiveWindow(); }, 5000);
+                for (QWidget *dialog : dialogs)
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            action->trigger();
+            action->trigger();
+        });
+        action->trigger();
+
+        QCOMPARE(shown, 1);
+        QVERIFY(firstActive);
+        QTRY_VERIFY(open().isEmpty());
+        // Cancelled: nothing changed.
+        QCOMPARE(attr(keyElementPath(false, 1), "fullFilePath"), doc);
     }
 
     void toggleKeypad()
