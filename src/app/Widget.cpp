@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyleOptionViewItem>
@@ -479,9 +481,26 @@ void Widget::initTrayIcon()
     trayIcon->setContextMenu(trayMenuPtr);
 
     addMenuAction(tr("设置"), [this](QAction *) { show(); });
-    addMenuAction(tr("设置Python路径"), [this](QAction *) { setInterpreterPath(this); });
+    // One dialog of each kind at a time: the menu stays usable while one is
+    // open, and another click brings the open one back instead of stacking
+    // a new one on it.
+    addMenuAction(tr("设置Python路径"), [this](QAction *) {
+        if (choosingInterpreter) {
+            for (QFileDialog *dialog : findChildren<QFileDialog *>()) {
+                if (dialog->isVisible())
+                    bringBack(dialog);
+            }
+            return;
+        }
+        const QScopedValueRollback<bool> choosing(choosingInterpreter, true);
+        setInterpreterPath(this);
+    });
     addMenuAction(tr("帮助"), [this](QAction *) { showHelpPage(); });
     addMenuAction(tr("清空所有设置"), [this](QAction *) {
+        if (openConfirmation) {
+            bringBack(openConfirmation);
+            return;
+        }
         if (confirmDelete(tr("删除后,数据不可恢复，确定删除吗?")))
             clearAllKeys();
     });
@@ -510,8 +529,17 @@ bool Widget::confirmDelete(const QString &message)
     auto *cancel = new QPushButton(tr("取消"));
     box.addButton(ok, QMessageBox::AcceptRole);
     box.addButton(cancel, QMessageBox::RejectRole);
+    openConfirmation = &box;
     box.exec();
     return box.clickedButton() == ok;
+}
+
+void Widget::bringBack(QWidget *dialog)
+{
+    dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void Widget::toggleKeypad(QAction *action)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <functional>
@@ -8,6 +9,7 @@
 class PushButton;
 class QAction;
 class QMenu;
+class QMessageBox;
 class QSystemTrayIcon;
 class QxtGlobalShortcut;
 namespace Ui {
@@ -63,6 +65,8 @@ private:
     QString helpPageAddress() const;
     void afterFirstPaint();
     void tellTakenHotkeys();
+    // Shows an open dialog again, in front and active.
+    static void bringBack(QWidget *dialog);
 
     Ui::Widget *ui = nullptr;
     PushButton *mainKeys[3][3] = {};
@@ -72,4 +76,7 @@ private:
     QPoint dragOffset;
     QMenu *trayMenuPtr = nullptr;
     bool painted = false;
+    // The tray's dialogs while they are open.
+    QPointer<QMessageBox> openConfirmation;
+    bool choosingInterpreter = false;
 };

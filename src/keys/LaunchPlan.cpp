@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 namespace {
 
@@ -102,5 +103,18 @@ LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters)
         return plan(Kind::ShowFolder, QDir::toNativeSeparators(target));
     if (suffix == QLatin1String("lnk"))
         return plan(Kind::FollowLink, target);
-    return plan(Kind::OpenDocument, target);
+    return plan(isDocumentByName(info.fileName()) ? Kind::OpenDocument : Kind::RunOrOpen, target);
+}
+
+bool isDocumentByName(const QString &fileName)
+{
+    const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return false;
+    for (const char *runs : {"application/x-executable", "application/x-desktop"}) {
+        if (type.inherits(QLatin1String(runs)))
+            return false;
+    }
+    return true;
 }

@@ -27,7 +27,8 @@ struct LaunchPlan {
         NeedsInterpreter, // a Python script, and no usable interpreter is set
         Start,            // `program` with `arguments`
         OpenAddress,      // `target` with the desktop's URL opener
-        OpenDocument,     // `target` with the desktop's default action
+        OpenDocument,     // `target` with the default application of its type, never run itself
+        RunOrOpen,        // `target` with the desktop's default action: a program runs, the rest opens
         ShowFolder,       // `target` in the file manager
         FollowLink,       // `target` is a link: plan again for what it points to
     };
@@ -42,6 +43,15 @@ struct LaunchPlan {
 // The decision, in this order: empty; the program's own executable; an
 // address ("scheme://..."); a path that is not absolute; the interpreter
 // suffixes "py" and "bat"; "exe"; the image suffixes; an existing folder;
-// "lnk"; anything else. Suffixes compare whole and case-sensitively. Reads
-// the file system, changes nothing.
+// "lnk"; anything else. Suffixes compare whole and case-sensitively. An
+// image, and anything else that is a document by its name, opens in its
+// application whatever its execute bit (files from FAT sticks and archives
+// carry it): "holiday.jpg" is never run, even when it is a script. Reads the
+// file system, changes nothing.
 LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters);
+
+// Whether a file name says "document": its extension is one the MIME
+// database knows, for a type that is neither a program nor a script (those
+// derive from application/x-executable) nor a desktop entry. A name without
+// an extension, or with one the database does not know, says nothing.
+bool isDocumentByName(const QString &fileName);

@@ -57,6 +57,9 @@ Launcher::Outcome Launcher::launch(const QString &target)
         case Kind::OpenDocument:
             shell->openDocument(plan.target);
             return Outcome::Done;
+        case Kind::RunOrOpen:
+            shell->runOrOpen(plan.target);
+            return Outcome::Done;
         case Kind::ShowFolder:
             shell->showFolder(plan.target);
             return Outcome::Done;

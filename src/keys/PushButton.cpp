@@ -9,6 +9,7 @@
 #include "keys/Launcher.h"
 #include "keys/TargetIcons.h"
 #include "keys/TargetText.h"
+#include "system/UserNotice.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -208,8 +209,12 @@ void PushButton::paste()
     const bool valid = isValidTarget(target);
     // The clipboard may hold a password: only its length is logged.
     LOG_INFO("clipboard text of %d characters, valid target: %d", int(text.size()), valid ? 1 : 0);
-    if (valid)
+    if (valid) {
         setTarget(target);
+        return;
+    }
+    // Said, not ignored: the user meant to bind something.
+    UserNotice::post(tr("无法粘贴"), tr("剪贴板里不是文件、文件夹的路径或网址，按键没有改变。"));
 }
 
 void PushButton::releaseDrag()
@@ -258,10 +263,16 @@ void PushButton::keyPressEvent(QKeyEvent *event)
 
 void PushButton::dragEnterEvent(QDragEnterEvent *event)
 {
-    // A key holds one target: several files are refused before they arrive,
-    // so the pointer shows it and the binding stays.
+    // Another key brings its target along.
+    if (qobject_cast<PushButton *>(event->source())) {
+        event->acceptProposedAction();
+        return;
+    }
+    // A key holds one target: several files, and text that names no file,
+    // folder or address (a word, a line from an editor), are refused before
+    // they arrive, so the pointer shows it and the binding stays.
     const QMimeData *data = event->mimeData();
-    if (data && data->urls().size() > 1) {
+    if (!data || data->urls().size() > 1 || !isValidTarget(normalizeTarget(droppedText(data)))) {
         event->ignore();
         return;
     }
@@ -283,9 +294,15 @@ void PushButton::dropEvent(QDropEvent *event)
         return;
     }
     const QString target = normalizeTarget(droppedText(event->mimeData()));
-    // Text from another program is logged only when it names a target.
-    if (isValidTarget(target))
-        LOG_INFO("%s", qUtf8Printable(target));
+    // Refused when the drag entered; a file that went away since then
+    // changes nothing either. Text from another program is logged only when
+    // it names a target.
+    if (!isValidTarget(target)) {
+        LOG_INFO("dropped text names no target, key left unchanged");
+        event->ignore();
+        return;
+    }
+    LOG_INFO("%s", qUtf8Printable(target));
     setTarget(target);
 }
 

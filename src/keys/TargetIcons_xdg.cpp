@@ -1,6 +1,7 @@
 #include "keys/TargetIcons.h"
 
 #include "keys/KeyIconView.h"
+#include "keys/LaunchPlan.h"
 #include "system/DesktopEntry_xdg.h"
 #include "system/ProgramFile_xdg.h"
 
@@ -69,7 +70,9 @@ protected:
                 // own looks like a program, not like the text file it is.
                 if (entry.type == QLatin1String("Application"))
                     names << QStringLiteral("application-x-executable");
-            } else if (isProgramFile(file)) {
+            } else if (isProgramFile(file) && !isDocumentByName(file.fileName())) {
+                // What the launcher runs; a script named as a picture opens
+                // as a picture and shows as one.
                 names << QStringLiteral("application-x-executable");
             }
             names << type.iconName() << type.genericIconName() << QStringLiteral("text-x-generic");

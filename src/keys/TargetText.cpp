@@ -63,7 +63,9 @@ QString targetDisplayName(const QString &target)
     return QStringLiteral("Unknown");
 }
 
-QString normalizeTarget(const QString &text)
+namespace {
+
+QString asTargetText(const QString &text)
 {
     if (isWebAddress(text))
         return text;
@@ -75,6 +77,29 @@ QString normalizeTarget(const QString &text)
     if (!target.isEmpty() && QDir::isRelativePath(target) && QFileInfo::exists(target))
         return QDir::cleanPath(QDir::current().absoluteFilePath(target));
     return target;
+}
+
+// What many programs put on the clipboard around a path: a line break after
+// it, blanks, one pair of quotes.
+QString withoutWrapping(const QString &text)
+{
+    QString inner = text.trimmed();
+    if (inner.size() >= 2 && inner.front() == inner.back()
+        && (inner.front() == QLatin1Char('"') || inner.front() == QLatin1Char('\'')))
+        inner = inner.mid(1, inner.size() - 2);
+    return inner;
+}
+
+} // namespace
+
+QString normalizeTarget(const QString &text)
+{
+    const QString asGiven = asTargetText(text);
+    // A file whose name really begins or ends with a blank keeps it.
+    if (!isWebAddress(asGiven) && isValidTarget(asGiven))
+        return asGiven;
+    const QString inner = withoutWrapping(text);
+    return inner == text ? asGiven : asTargetText(inner);
 }
 
 QString withoutBidiControls(const QString &text)

@@ -27,7 +27,9 @@ QString targetDisplayName(const QString &target);
 
 // Turns dropped or pasted text into a target text: file URLs become paths,
 // and a relative path that names something becomes absolute, so what is
-// bound is what is launched wherever the program runs from.
+// bound is what is launched wherever the program runs from. Text that names
+// no file as it stands loses the blanks and line breaks around it and one
+// pair of quotes (" or '), as programs copy paths: "\"/a b.txt\"\n".
 QString normalizeTarget(const QString &text);
 
 // The text without the characters that reorder what is shown (right-to-left

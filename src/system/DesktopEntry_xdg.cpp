@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QVector>
 
 DesktopEntry DesktopEntry::fromFile(const QString &filePath)
 {
@@ -58,93 +59,172 @@ QString DesktopEntry::unescapeValue(const QString &value)
     return KeyFile::unescape(value);
 }
 
-QStringList DesktopEntry::splitExec(const QString &exec, bool *ok)
+namespace {
+
+// A run of an Exec argument, inside double quotes or outside them, with the
+// quoting rules already applied.
+struct ExecPart {
+    QString text;
+    bool quoted = false;
+};
+using ExecWord = QVector<ExecPart>;
+
+// Blanks separate arguments, double quotes enclose one, and inside quotes a
+// backslash takes the next '"', '`', '$' or '\' literally. *ok is false for
+// an unterminated quote.
+QVector<ExecWord> execWords(const QString &exec, bool *ok)
 {
-    QStringList arguments;
-    QString current;
+    QVector<ExecWord> words;
+    ExecWord word;
+    ExecPart part;
     bool inArgument = false;
-    bool inQuotes = false;
+    auto endPart = [&] {
+        if (!part.text.isEmpty() || part.quoted)
+            word << part;
+        part = ExecPart();
+    };
     for (int i = 0; i < exec.size(); ++i) {
         const QChar c = exec.at(i);
-        if (inQuotes) {
+        if (part.quoted) {
             if (c == QLatin1Char('\\') && i + 1 < exec.size()
                 && QStringLiteral("\"`$\\").contains(exec.at(i + 1))) {
-                current += exec.at(++i);
+                part.text += exec.at(++i);
             } else if (c == QLatin1Char('"')) {
-                inQuotes = false;
+                endPart();
             } else {
-                current += c;
+                part.text += c;
             }
         } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            endPart();
             if (inArgument)
-                arguments << current;
-            current.clear();
+                words << word;
+            word.clear();
             inArgument = false;
         } else if (c == QLatin1Char('"')) {
-            inQuotes = true;
+            endPart();
+            part.quoted = true;
             inArgument = true;
         } else {
-            current += c;
+            part.text += c;
             inArgument = true;
         }
     }
-    if (inArgument && !inQuotes)
-        arguments << current;
+    const bool terminated = !part.quoted;
     if (ok)
-        *ok = !inQuotes;
-    return inQuotes ? QStringList() : arguments;
+        *ok = terminated;
+    if (!terminated)
+        return {};
+    endPart();
+    if (inArgument)
+        words << word;
+    return words;
+}
+
+// One value for a POSIX shell's command line: in single quotes, a single
+// quote as '\''.
+QString shellQuoted(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString shellQuoted(const QStringList &values)
+{
+    QStringList quoted;
+    for (const QString &value : values)
+        quoted << shellQuoted(value);
+    return quoted.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QStringList DesktopEntry::splitExec(const QString &exec, bool *ok)
+{
+    QStringList arguments;
+    for (const ExecWord &word : execWords(exec, ok)) {
+        QString argument;
+        for (const ExecPart &part : word)
+            argument += part.text;
+        arguments << argument;
+    }
+    return arguments;
 }
 
 QStringList DesktopEntry::command(const QStringList &files) const
 {
     bool ok = false;
-    const QStringList words = splitExec(exec, &ok);
+    const QVector<ExecWord> words = execWords(exec, &ok);
     if (!ok || words.isEmpty())
         return QStringList();
 
     QStringList out;
     bool filesPlaced = false;
-    for (const QString &word : words) {
+    for (const ExecWord &word : words) {
         // A code that is the whole argument may stand for several arguments,
-        // or for none.
-        if (word == QLatin1String("%F") || word == QLatin1String("%U")) {
+        // or for none; so may one that is all a quoted argument holds ("%f",
+        // a common way of writing it).
+        const QString whole = word.size() == 1 ? word.first().text : QString();
+        if (whole == QLatin1String("%F") || whole == QLatin1String("%U")) {
             out << files;
             filesPlaced = true;
             continue;
         }
-        if (word == QLatin1String("%f") || word == QLatin1String("%u")) {
+        if (whole == QLatin1String("%f") || whole == QLatin1String("%u")) {
             if (!files.isEmpty())
                 out << files.first();
             filesPlaced = true;
             continue;
         }
-        if (word == QLatin1String("%i")) {
+        if (whole == QLatin1String("%i")) {
             if (!icon.isEmpty())
                 out << QStringLiteral("--icon") << icon;
             continue;
         }
+        // Inside a quoted argument that holds more than the code, the
+        // argument is often code for a shell (sh -c "cd x; cat %f"): a file
+        // named "a $(b).txt" must reach it as one word and run nothing, so
+        // every value put there is quoted for the shell, as GLib does.
         QString expanded;
         bool hadCode = false;
         bool hadText = false;
-        for (int i = 0; i < word.size(); ++i) {
-            const QChar c = word.at(i);
-            if (c != QLatin1Char('%') || i + 1 == word.size()) {
-                expanded += c;
-                hadText = true;
-                continue;
-            }
-            const QChar code = word.at(++i);
-            hadCode = true;
-            switch (code.unicode()) {
-            case '%': expanded += QLatin1Char('%'); hadText = true; break;
-            case 'f': case 'F': case 'u': case 'U':
-                if (!files.isEmpty())
-                    expanded += files.first();
-                filesPlaced = true;
-                break;
-            case 'c': expanded += name; break;
-            case 'k': expanded += filePath; break;
-            default: break; // deprecated or unknown codes expand to nothing
+        // An argument that is one quoted code and nothing else is the code.
+        const bool onlyCode = whole.size() == 2 && whole.startsWith(QLatin1Char('%'));
+        for (const ExecPart &part : word) {
+            const QString &text = part.text;
+            const bool forShell = part.quoted && !onlyCode;
+            for (int i = 0; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                if (c != QLatin1Char('%') || i + 1 == text.size()) {
+                    expanded += c;
+                    hadText = true;
+                    continue;
+                }
+                const QChar code = text.at(++i);
+                hadCode = true;
+                auto put = [&](const QString &value) { expanded += forShell ? shellQuoted(value) : value; };
+                switch (code.unicode()) {
+                case '%': expanded += QLatin1Char('%'); hadText = true; break;
+                case 'f': case 'u':
+                    if (!files.isEmpty())
+                        put(files.first());
+                    filesPlaced = true;
+                    break;
+                case 'F': case 'U':
+                    if (forShell)
+                        expanded += shellQuoted(files);
+                    else if (!files.isEmpty())
+                        expanded += files.first();
+                    filesPlaced = true;
+                    break;
+                case 'i':
+                    if (forShell && !icon.isEmpty())
+                        expanded += QStringLiteral("--icon ") + shellQuoted(icon);
+                    break;
+                case 'c': put(name); break;
+                case 'k': put(filePath); break;
+                default: break; // deprecated or unknown codes expand to nothing
+                }
             }
         }
         // An argument made only of codes that expand to nothing disappears;

@@ -27,7 +27,10 @@ public:
     // The program and its arguments for opening these files: field codes
     // expanded (%f %u one file, %F %U all, %i the icon, %c the name, %k the
     // entry's own file, %% a percent sign, the rest dropped). Files are
-    // appended when the line names none. Empty when there is nothing to run.
+    // appended when the line names none. A value put inside a quoted
+    // argument that holds more than its code ("sh -c \"cat %f\"") is quoted
+    // for a POSIX shell, as GLib does, so a file name is never run as shell
+    // code. Empty when there is nothing to run.
     QStringList command(const QStringList &files = {}) const;
 
     // Whether the entry may run: it lies in (or below) the applications

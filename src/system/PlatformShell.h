@@ -16,8 +16,12 @@ public:
 
     // A web address (or any URL) in the default browser or handler.
     virtual void openUrl(const QString &address) = 0;
-    // A file with the desktop's default action, as a double click would.
+    // A document with the default application of its type; never run as a
+    // program, whatever its execute bit.
     virtual void openDocument(const QString &path) = 0;
+    // A file with the desktop's default action, as a double click would: a
+    // program or a desktop entry starts, anything else opens.
+    virtual void runOrOpen(const QString &path) = 0;
     // A program, detached, with each argument passed as one argument; false
     // when it cannot be started.
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;

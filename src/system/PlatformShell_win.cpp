@@ -32,6 +32,12 @@ public:
         ShellExecuteW(nullptr, nullptr, wide(native), nullptr, nullptr, SW_SHOW);
     }
 
+    // The shell decides by the extension itself: a picture is never run.
+    void runOrOpen(const QString &path) override
+    {
+        openDocument(path);
+    }
+
     bool startDetached(const QString &program, const QStringList &arguments) override
     {
         if (QProcess::startDetached(program, arguments))

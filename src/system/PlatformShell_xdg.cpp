@@ -70,6 +70,11 @@ public:
 
     void openDocument(const QString &path) override
     {
+        openWithDefaultApplication(path);
+    }
+
+    void runOrOpen(const QString &path) override
+    {
         const QFileInfo file(path);
         if (file.isFile() && file.suffix() == QLatin1String("desktop")) {
             openDesktopEntry(file.absoluteFilePath());

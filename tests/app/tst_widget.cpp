@@ -10,14 +10,17 @@
 #include "app/Widget.h"
 #include "ui_Widget.h"
 #include "app/ScriptPathSettingDialog.h"
+#include "system/UserNotice.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -389,6 +393,55 @@ private Q_SLOTS:
         QCOMPARE(WindowParts::renameEditor(key)->text(), QStringLiteral("https://example.org"));
     }
 
+    // "粘贴" in a key's menu binds a path or an address as programs copy it
+    // (a line break after it, quotes around it); text that still names
+    // nothing leaves the key as it was, and the user is told.
+    void pasteFromTheKeyMenu_data()
+    {
+        QTest::addColumn<QString>("clipboard"); // @DOC@: an existing file's path
+        QTest::addColumn<QString>("bound");     // @OLD@: the binding before
+        QTest::newRow("plain path") << "@DOC@" << "@DOC@";
+        QTest::newRow("line break after it") << "@DOC@\n" << "@DOC@";
+        QTest::newRow("CR LF and blanks") << "  @DOC@ \r\n" << "@DOC@";
+        QTest::newRow("double quotes") << "\"@DOC@\"" << "@DOC@";
+        QTest::newRow("single quotes and a line break") << "'@DOC@'\n" << "@DOC@";
+        QTest::newRow("address with a line break") << "https://example.org/a\n" << "https://example.org/a";
+        QTest::newRow("a word") << "hello" << "@OLD@";
+        QTest::newRow("a missing file") << "\"@DOC@.gone\"\n" << "@OLD@";
+        QTest::newRow("two pairs of quotes") << "\"\"@DOC@\"\"" << "@OLD@";
+        QTest::newRow("empty clipboard") << "" << "@OLD@";
+    }
+    void pasteFromTheKeyMenu()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, bound);
+        const QString old = file(QStringLiteral("old.txt"));
+        const QString doc = file(QStringLiteral("pasted 'file'.txt"));
+        const auto expand = [&](QString text) { return text.replace("@DOC@", doc).replace("@OLD@", old); };
+        setAttr(keyElementPath(false, 5), "fullFilePath", old);
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        PushButton *key = WindowParts::mainKey(&w, 1, 1);
+        QCOMPARE(key->target(), old);
+        QGuiApplication::clipboard()->setText(expand(clipboard));
+        QSignalSpy told(UserNotice::instance(), &UserNotice::posted);
+
+        // The key's menu as a right click opens it, and a click on its item.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, key->rect().center(), key->mapToGlobal(key->rect().center()));
+        QApplication::sendEvent(key, &request);
+        QMenu *menu = key->findChildren<QMenu *>().value(0);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QAction *paste = keyAction(key, "粘贴");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+        QTRY_VERIFY(!menu->isVisible());
+
+        QCOMPARE(attr(keyElementPath(false, 5), "fullFilePath"), expand(bound));
+        QCOMPARE(key->target(), expand(bound));
+        QCOMPARE(told.count(), bound == "@OLD@" ? 1 : 0);
+    }
+
     void trayMenu()
     {
         Widget w;
@@ -420,6 +473,66 @@ private Q_SLOTS:
         setInterpreterFileChooser({});
         QCOMPARE(asked, QList<QWidget *>{&w});
         QCOMPARE(attr({"Python", "ScriptInterpreter"}, "path"), python);
+    }
+
+    // The tray's dialogs, one of each kind at a time: clicking the item again
+    // while its dialog is open brings that dialog back, in front and active,
+    // instead of stacking another on it.
+    void trayDialogsOneAtATime_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("clear all: the confirmation") << "清空所有设置";
+        QTest::newRow("Python path: the file dialog") << "设置Python路径";
+    }
+    void trayDialogsOneAtATime()
+    {
+        QFETCH(QString, item);
+        const QString doc = file(QStringLiteral("kept.txt"));
+        setAttr(keyElementPath(false, 1), "fullFilePath", doc);
+        const bool confirmation = item == QStringLiteral("清空所有设置");
+        const auto open = [confirmation] {
+            QList<QWidget *> dialogs;
+            for (QWidget *widget : QApplication::allWidgets()) {
+                const bool ofKind = confirmation ? qobject_cast<QMessageBox *>(widget) != nullptr
+                                                 : qobject_cast<QFileDialog *>(widget) != nullptr;
+                if (ofKind && widget->isVisible())
+                    dialogs << widget;
+            }
+            return dialogs;
+        };
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QAction *action = menuAction(WindowParts::trayMenu(&w), item);
+
+        int shown = -1;
+        bool firstActive = false;
+        // Runs while the first dialog is open: the user goes back to the
+        // window and clicks the item twice more.
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(!open().isEmpty());
+            QWidget *first = open().first();
+            w.activateWindow();
+            QTRY_VERIFY(!first->isActiveWindow());
+            // Answers whatever is open then, inside the last dialog's own
+            // loop if another one opened.
+            QTimer::singleShot(0, [&, first] {
+                const QList<QWidget *> dialogs = open();
+                shown = dialogs.size();
+                firstActive = QTest::qWaitFor([first] { return first->isActiveWindow(); }, 5000);
+                for (QWidget *dialog : dialogs)
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            action->trigger();
+            action->trigger();
+        });
+        action->trigger();
+
+        QCOMPARE(shown, 1);
+        QVERIFY(firstActive);
+        QTRY_VERIFY(open().isEmpty());
+        // Cancelled: nothing changed.
+        QCOMPARE(attr(keyElementPath(false, 1), "fullFilePath"), doc);
     }
 
     void toggleKeypad()

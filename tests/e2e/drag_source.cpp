@@ -1,5 +1,6 @@
 // A small window of another program that starts a real drag of the files
-// given, the way a file manager does: a URL list and no plain text.
+// given, the way a file manager does: a URL list and no plain text. With
+// "--text TEXT" it drags that text alone, as an editor drags a selection.
 //
 // It prints one line per answer the drop target sends back ("status 3
 // accepted" or "status 4 refused", counted from 1), so that a test can tell
@@ -58,17 +59,21 @@ private:
 class Source : public QWidget
 {
 public:
-    explicit Source(const QStringList &paths) : paths(paths) {}
+    Source(const QStringList &paths, const QString &text) : paths(paths), text(text) {}
 
 protected:
     void mousePressEvent(QMouseEvent *) override
     {
         auto *drag = new QDrag(this);
         auto *data = new QMimeData;
-        QList<QUrl> urls;
-        for (const QString &path : paths)
-            urls << QUrl::fromLocalFile(path);
-        data->setUrls(urls);
+        if (paths.isEmpty()) {
+            data->setText(text);
+        } else {
+            QList<QUrl> urls;
+            for (const QString &path : paths)
+                urls << QUrl::fromLocalFile(path);
+            data->setUrls(urls);
+        }
         drag->setMimeData(data);
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
         const char *name = done == Qt::CopyAction ? "copy"
@@ -81,6 +86,7 @@ protected:
 
 private:
     QStringList paths;
+    QString text;
 };
 
 } // namespace
@@ -93,9 +99,13 @@ int main(int argc, char *argv[])
     StatusReporter reporter;
     app.installNativeEventFilter(&reporter);
     QStringList paths;
-    for (int i = 1; i < argc; ++i)
-        paths << QString::fromLocal8Bit(argv[i]);
-    Source source(paths);
+    QString text;
+    if (argc == 3 && qstrcmp(argv[1], "--text") == 0)
+        text = QString::fromLocal8Bit(argv[2]);
+    else
+        for (int i = 1; i < argc; ++i)
+            paths << QString::fromLocal8Bit(argv[i]);
+    Source source(paths, text);
     source.setWindowTitle(QStringLiteral("drag-source"));
     source.setGeometry(20, 20, 120, 120);
     source.show();

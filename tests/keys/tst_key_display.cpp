@@ -170,6 +170,8 @@ private Q_SLOTS:
                                  << "application-x-executable";
         // A FAT stick marks every file executable: still a document.
         QTest::newRow("executable document") << "report.txt" << QByteArray("text") << true << false << "text-x-generic";
+        QTest::newRow("script named as a picture") << "holiday.jpg" << QByteArray("#!/bin/sh\n") << true << false
+                                                   << "image-x-generic";
         QTest::newRow("desktop entry, theme icon")
             << "term.desktop" << QByteArray("[Desktop Entry]\nType=Application\nName=T\nExec=xterm\nIcon=utilities-terminal\n")
             << false << false << "utilities-terminal";

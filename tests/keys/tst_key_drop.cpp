@@ -1,5 +1,6 @@
 // Real drags from another program onto a key, under a private X server: one
-// file binds the key; several are refused as they enter (the source sees the
+// file, or text that names a target, binds the key; several files, and text
+// that names nothing, are refused as they enter (the source sees the
 // refusal) and change nothing.
 
 #include "store/ConfigDocument.h"
@@ -81,22 +82,42 @@ private Q_SLOTS:
 
     void dragFromAnotherProgram_data()
     {
-        QTest::addColumn<QStringList>("dragged");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("one file binds") << QStringList{"dropped.txt"} << false;
-        QTest::newRow("two files are refused") << QStringList{"dropped.txt", "other.txt"} << true;
-        QTest::newRow("one file again") << QStringList{"again.txt"} << false;
-        QTest::newRow("three files are refused") << QStringList{"dropped.txt", "other.txt", "third.txt"} << true;
+        QTest::addColumn<QStringList>("dragged"); // files, as a file manager drags them
+        QTest::addColumn<QString>("text");        // else text alone, as an editor drags it; @FILE@ is dropped.txt
+        QTest::addColumn<QString>("binds");       // what the key is bound to afterwards; empty: refused
+        QTest::newRow("one file binds") << QStringList{"dropped.txt"} << QString() << "@FILE@";
+        QTest::newRow("two files are refused") << QStringList{"dropped.txt", "other.txt"} << QString() << QString();
+        QTest::newRow("one file again") << QStringList{"again.txt"} << QString() << "@DIR@/again.txt";
+        QTest::newRow("three files are refused") << QStringList{"dropped.txt", "other.txt", "third.txt"} << QString()
+                                                 << QString();
+        // Text that names no target would have emptied the key.
+        QTest::newRow("a word is refused") << QStringList() << "hello" << QString();
+        QTest::newRow("a line from an editor is refused") << QStringList() << "    return normalizeTarget(text);\n"
+                                                          << QString();
+        QTest::newRow("a missing file's path is refused") << QStringList() << "@DIR@/gone.txt" << QString();
+        QTest::newRow("a path as text binds") << QStringList() << "@FILE@\n" << "@FILE@";
+        QTest::newRow("an address as text binds") << QStringList() << "https://example.org/page"
+                                                  << "https://example.org/page";
     }
 
     void dragFromAnotherProgram()
     {
         QFETCH(QStringList, dragged);
-        QFETCH(bool, refused);
+        QFETCH(QString, text);
+        QFETCH(QString, binds);
         const QString bound = file("bound.txt");
-        QStringList paths;
-        for (const QString &name : dragged)
-            paths << file(name);
+        const auto expand = [&](QString s) {
+            return s.replace("@FILE@", dir->filePath("dropped.txt")).replace("@DIR@", dir->path());
+        };
+        file("dropped.txt");
+        const bool refused = binds.isEmpty();
+        binds = expand(binds);
+        QStringList arguments{"--text", expand(text)};
+        if (!dragged.isEmpty()) {
+            arguments.clear();
+            for (const QString &name : dragged)
+                arguments << file(name);
+        }
         QtXMLHelper(configFilePath(), keyElementPath(false, 5)).setNodeAttribute("fullFilePath", bound);
         QtXMLHelper(configFilePath(), keyElementPath(false, 5)).setNodeAttribute("alias", "kept");
 
@@ -107,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(key.target(), bound);
 
         QProcess source;
-        source.start(QStringLiteral(DRAG_SOURCE_EXE), paths);
+        source.start(QStringLiteral(DRAG_SOURCE_EXE), arguments);
         QVERIFY(source.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(windowVisible("drag-source"), 10000);
 
@@ -144,18 +165,18 @@ private Q_SLOTS:
         // The source ends its drag when it has sent the drop, and hands the
         // data over afterwards: it stays until the key has taken it.
         if (!refused)
-            QTRY_COMPARE_WITH_TIMEOUT(key.target(), paths.first(), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(key.target(), binds, 20000);
         source.kill();
         source.waitForFinished(10000);
         if (refused) {
-            QCOMPARE(answer.trimmed(), QString("ignore"));
-            QCOMPARE(key.target(), bound);
             QCOMPARE(stored("fullFilePath"), bound);
             QCOMPARE(stored("alias"), QString("kept"));
+            QCOMPARE(key.target(), bound);
             QCOMPARE(WindowParts::nameLabel(&key)->text(), QString("kept"));
+            QCOMPARE(answer.trimmed(), QString("ignore"));
         } else {
             QVERIFY2(answer.trimmed() != QLatin1String("ignore"), qPrintable(answer));
-            QCOMPARE(stored("fullFilePath"), paths.first());
+            QCOMPARE(stored("fullFilePath"), binds);
         }
     }
 

@@ -17,7 +17,8 @@ private Q_SLOTS:
     {
         QVERIFY(dir.isValid());
         for (const QString &name : {QStringLiteral("report.final.docx"), QStringLiteral("My File.txt"),
-                                    QStringLiteral("周报 2026.xlsx"), QStringLiteral("100%.txt")}) {
+                                    QStringLiteral("周报 2026.xlsx"), QStringLiteral("100%.txt"),
+                                    QStringLiteral("blank at the end ")}) {
             QFile f(path(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
@@ -38,7 +39,31 @@ private Q_SLOTS:
         QTest::newRow("https") << "https://example.org" << "https://example.org" << true << "https://example.org";
         QTest::newRow("capital scheme") << "HTTPS://example.org" << "HTTPS://example.org" << false << "Unknown";
         QTest::newRow("ftp") << "ftp://example.org" << "ftp://example.org" << false << "Unknown";
-        QTest::newRow("address not at start") << " http://x" << " http://x" << false << "Unknown";
+        // What programs copy around a path or an address: line breaks,
+        // blanks and one pair of quotes go.
+        QTest::newRow("blank before an address") << " http://x" << "http://x" << true << "http://x";
+        QTest::newRow("address not at start") << "see http://x" << "see http://x" << false << "Unknown";
+        QTest::newRow("address with a line break") << "https://example.org/a\n" << "https://example.org/a" << true
+                                                  << "https://example.org/a";
+        QTest::newRow("path with a line break") << path("My File.txt") + "\n" << path("My File.txt") << true
+                                              << "My File";
+        QTest::newRow("path with CR LF and blanks") << "  " + path("My File.txt") + " \r\n" << path("My File.txt")
+                                                  << true << "My File";
+        QTest::newRow("path in double quotes") << "\"" + path("My File.txt") + "\"\n" << path("My File.txt") << true
+                                             << "My File";
+        QTest::newRow("path in single quotes") << "'" + path("周报 2026.xlsx") + "'" << path("周报 2026.xlsx") << true
+                                             << "周报 2026";
+        QTest::newRow("file url in quotes")
+            << "\"" + QUrl::fromLocalFile(path("My File.txt")).toString(QUrl::FullyEncoded) + "\"" << path("My File.txt")
+            << true << "My File";
+        QTest::newRow("only one pair of quotes goes") << "\"\"" + path("My File.txt") + "\"\""
+                                                    << "\"" + path("My File.txt") + "\"" << false << "Unknown";
+        QTest::newRow("quotes that do not match stay") << "\"" + path("My File.txt") + "'"
+                                                     << "\"" + path("My File.txt") + "'" << false << "Unknown";
+        QTest::newRow("a name that ends in a blank keeps it") << path("blank at the end ") << path("blank at the end ")
+                                                            << true << "blank at the end ";
+        QTest::newRow("a quoted word") << "'hello'" << "hello" << false << "Unknown";
+        QTest::newRow("blanks only") << " \n\t" << "" << false << "Unknown";
         QTest::newRow("two dots") << path("report.final.docx") << path("report.final.docx") << true << "report";
         QTest::newRow("folder with dot") << path("Music.old") << path("Music.old") << true << "Music";
         QTest::newRow("blank in name") << path("My File.txt") << path("My File.txt") << true << "My File";

@@ -61,6 +61,7 @@ public:
                       "[Default Applications]\n"
                       "text/plain=test-opener.desktop\n"
                       "image/png=test-opener.desktop\n"
+                      "image/jpeg=test-opener.desktop\n"
                       "inode/directory=test-opener.desktop\n"
                       "x-scheme-handler/https=test-opener.desktop\n"
                       "text/markdown=term-editor.desktop\n"))

@@ -67,6 +67,25 @@ private Q_SLOTS:
                                                   << QStringList{"prog", "x"};
         QTest::newRow("%c %k %i") << "prog %c %k %i" << QStringList()
                                   << QStringList{"prog", "My App", "{entry}", "--icon", "my-icon"};
+        // Shell code in a quoted argument gets its values quoted for the
+        // shell: a file name is one word there and never runs.
+        const QString hostile = "/d/notes $(touch PWNED) `touch PWNED` it's \"x\" \\y.txt";
+        const QString hostileForShell = "'/d/notes $(touch PWNED) `touch PWNED` it'\\''s \"x\" \\y.txt'";
+        QTest::newRow("%f in shell code") << "/bin/sh -c \"cd /d; cat %f > /dev/null\"" << QStringList{hostile}
+                                          << QStringList{"/bin/sh", "-c", "cd /d; cat " + hostileForShell + " > /dev/null"};
+        QTest::newRow("%u in shell code") << "sh -c \"open %u\"" << QStringList{"/a b"}
+                                          << QStringList{"sh", "-c", "open '/a b'"};
+        QTest::newRow("%F in shell code") << "sh -c \"cat %F\" --end" << QStringList{"/a b", "/it's"}
+                                          << QStringList{"sh", "-c", "cat '/a b' '/it'\\''s'", "--end"};
+        QTest::newRow("%F in shell code without files") << "sh -c \"ls %F\"" << QStringList()
+                                                        << QStringList{"sh", "-c", "ls "};
+        QTest::newRow("%c %k %i in shell code") << "sh -c \"t %c; e %k; x %i\"" << QStringList()
+                                                << QStringList{"sh", "-c", "t 'My App'; e '{entry}'; x --icon 'my-icon'"};
+        QTest::newRow("quoted text around an unquoted code")
+            << "prog \"a b\"%f" << QStringList{"/c $(d)"} << QStringList{"prog", "a b/c $(d)"};
+        QTest::newRow("a quoted argument that is only the code") << "prog \"%f\" \"%c\"" << QStringList{"/it's $(x)"}
+                                                                  << QStringList{"prog", "/it's $(x)", "My App"};
+        QTest::newRow("%% in shell code") << "sh -c \"echo 100%%\"" << QStringList() << QStringList{"sh", "-c", "echo 100%"};
         QTest::newRow("unterminated quote runs nothing") << "prog \"open" << QStringList() << QStringList();
         QTest::newRow("empty Exec") << "" << QStringList() << QStringList();
     }

@@ -48,6 +48,7 @@ QString kindName(LaunchPlan::Kind kind)
     case LaunchPlan::Kind::Start: return QStringLiteral("Start");
     case LaunchPlan::Kind::OpenAddress: return QStringLiteral("OpenAddress");
     case LaunchPlan::Kind::OpenDocument: return QStringLiteral("OpenDocument");
+    case LaunchPlan::Kind::RunOrOpen: return QStringLiteral("RunOrOpen");
     case LaunchPlan::Kind::ShowFolder: return QStringLiteral("ShowFolder");
     case LaunchPlan::Kind::FollowLink: return QStringLiteral("FollowLink");
     }
@@ -153,11 +154,29 @@ private Q_SLOTS:
         };
 
         // Suffix tests are exact, whole and case-sensitive.
-        row("capital PY is a document", "{tmp}/script.PY", "OpenDocument", {{"openDocument", "{tmp}/script.PY"}});
+        // "PY" is no interpreter suffix: a script by its name, which the
+        // desktop runs or opens as it would on a double click.
+        row("capital PY takes the default action", "{tmp}/script.PY", "RunOrOpen", {{"runOrOpen", "{tmp}/script.PY"}});
         row("capital PNG is a document", "{tmp}/photo.PNG", "OpenDocument", {{"openDocument", "{tmp}/photo.PNG"}});
         row("png", "{tmp}/photo.png", "OpenDocument", {{"openDocument", "{tmp}/photo.png"}});
-        row("jpgx is no image, still a document", "{tmp}/photo.jpgx", "OpenDocument",
-            {{"openDocument", "{tmp}/photo.jpgx"}});
+        row("jpgx is no image, and no known type", "{tmp}/photo.jpgx", "RunOrOpen",
+            {{"runOrOpen", "{tmp}/photo.jpgx"}});
+
+        // Pictures and other documents open in their application, whatever
+        // their bits; only programs and scripts, by their name or without
+        // an extension, may run.
+        row("jpg", "{tmp}/holiday.jpg", "OpenDocument", {{"openDocument", "{tmp}/holiday.jpg"}});
+        row("capital JPG is a document by its type", "{tmp}/holiday.JPG", "OpenDocument",
+            {{"openDocument", "{tmp}/holiday.JPG"}});
+        row("pdf", "{tmp}/report.pdf", "OpenDocument", {{"openDocument", "{tmp}/report.pdf"}});
+        row("text", "{tmp}/doc.txt", "OpenDocument", {{"openDocument", "{tmp}/doc.txt"}});
+        row("no extension", "{tmp}/bin/not-really-python", "RunOrOpen",
+            {{"runOrOpen", "{tmp}/bin/not-really-python"}});
+        row("shell script", "{tmp}/install.sh", "RunOrOpen", {{"runOrOpen", "{tmp}/install.sh"}});
+        row("perl script", "{tmp}/tool.pl", "RunOrOpen", {{"runOrOpen", "{tmp}/tool.pl"}});
+        row("AppImage", "{tmp}/Editor.AppImage", "RunOrOpen", {{"runOrOpen", "{tmp}/Editor.AppImage"}});
+        row("desktop entry", "{tmp}/editor.desktop", "RunOrOpen", {{"runOrOpen", "{tmp}/editor.desktop"}});
+        row("unknown extension", "{tmp}/game.x86_64", "RunOrOpen", {{"runOrOpen", "{tmp}/game.x86_64"}});
         row("archive.tar.gz has the suffix gz", "{tmp}/archive.tar.gz", "OpenDocument",
             {{"openDocument", "{tmp}/archive.tar.gz"}});
         row("missing file is not tested", "{tmp}/missing.txt", "OpenDocument", {{"openDocument", "{tmp}/missing.txt"}});

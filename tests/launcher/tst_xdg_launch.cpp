@@ -181,6 +181,12 @@ private Q_SLOTS:
             << "photo with x bit.png" << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << true;
         QTest::newRow("script without the execute bit")
             << "script without x bit.txt" << QByteArray("#!/bin/sh\ntouch pwned\n") << false;
+        // What the extension says comes first: a script named as a picture
+        // or a text is never run.
+        QTest::newRow("picture that is a script, with the execute bit")
+            << "holiday.jpg" << QByteArray("#!/bin/sh\ntouch pwned\n") << true;
+        QTest::newRow("text that is a script, with the execute bit")
+            << "read me.txt" << QByteArray("#!/bin/sh\ntouch pwned\n") << true;
     }
 
     void documentsOpenWhateverTheirBits()
@@ -192,7 +198,9 @@ private Q_SLOTS:
         QVERIFY(executeBit ? XdgSandbox::writeExecutable(path, content) : XdgSandbox::write(path, content));
         LogCapture log;
         PushButton::runScript(path);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(sandbox.markerPath("opener")) || QFile::exists(sandbox.filePath("work/pwned")), launchTimeout);
+        noShellRan();
         QCOMPARE(sandbox.marker("opener"), QStringList{path});
         // Never tried as a program first, which the user would read as a
         // failure.
@@ -382,6 +390,63 @@ private Q_SLOTS:
         const QMap<QString, QString> report = probeReport(sandbox.marker("probe"));
         QCOMPARE(report.value("argv"), QString(LAUNCH_PROBE_EXE "\n--edit\n") + file);
         QCOMPARE(report.value("terminal"), QString("-e"));
+    }
+
+    // A default application whose Exec line is shell code with the file in a
+    // quoted argument (sh -c "cd D; cat %f"): the file's name reaches the
+    // program whole, and nothing in it runs, whether the key opens the file
+    // or "编辑" edits it.
+    void fileNameInShellCode_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        for (const char *how : {"open", "edit"}) {
+            for (const char *name : {"notes $(touch PWNED)", "notes `touch PWNED`", "it's \"quoted\" $(touch PWNED)"}) {
+                const QByteArray label = QByteArray(how) + ": " + name;
+                QTest::newRow(label.constData()) << QString(how) << QString(name);
+            }
+        }
+    }
+
+    void fileNameInShellCode()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        const QStringList pwned{sandbox.filePath("work/PWNED"), sandbox.filePath("hostile/PWNED")};
+        for (const QString &path : pwned)
+            QFile::remove(path);
+        const QString mimeapps = sandbox.filePath("config/mimeapps.list");
+        QFile original(mimeapps);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray defaults = original.readAll();
+        original.close();
+
+        // The key opens a Markdown file with a terminal application (the
+        // launcher reads its entry itself); "编辑" opens any file with the
+        // text editor's entry.
+        const QString id = how == "open" ? "term-editor.desktop" : "shell-editor.desktop";
+        const QByteArray exec = "Exec=/bin/sh -c \"cd '" + sandbox.workPath().toUtf8() + "'; exec '"
+                                + sandbox.binPath("recorder").toUtf8() + "' %f\"\n";
+        QVERIFY(XdgSandbox::write(sandbox.filePath("data/applications/" + id),
+                                  "[Desktop Entry]\nType=Application\nName=Shell Editor\n"
+                                      + QByteArray(how == "open" ? "Terminal=true\n" : "") + exec));
+        if (how == "edit")
+            QVERIFY(XdgSandbox::write(mimeapps, QByteArray(defaults).replace("text/plain=test-opener.desktop",
+                                                                             "text/plain=shell-editor.desktop")));
+
+        const QString file = sandbox.filePath("hostile/" + name + (how == "open" ? ".md" : ".txt"));
+        QVERIFY(XdgSandbox::write(file, "# Notes\n"));
+        if (how == "open")
+            PushButton::runScript(file);
+        else
+            PlatformShell::instance()->editFile(file);
+        // The application is chosen before the call returns.
+        QVERIFY(XdgSandbox::write(mimeapps, defaults));
+
+        const auto ran = [&] { return QFile::exists(pwned.at(0)) || QFile::exists(pwned.at(1)); };
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("program")) || ran(), launchTimeout);
+        QVERIFY2(!ran(), "a file name ran as shell code");
+        QCOMPARE(sandbox.marker("program"), (QStringList{sandbox.binPath("recorder"), file}));
     }
 
     // Without any terminal emulator nothing starts, and the user is told,

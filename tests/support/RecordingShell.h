@@ -23,6 +23,7 @@ public:
 
     void openUrl(const QString &address) override { calls.append({"openUrl", address, {}}); }
     void openDocument(const QString &path) override { calls.append({"openDocument", path, {}}); }
+    void runOrOpen(const QString &path) override { calls.append({"runOrOpen", path, {}}); }
     bool startDetached(const QString &program, const QStringList &arguments) override
     {
         calls.append({"startDetached", program, arguments});
