@@ -125,9 +125,7 @@ bool ConfigStore::loadLocked(const QString &rootName, bool mayKeepAside)
             LOG_WARNING("the configuration file is gone; the document held is written again: %s", qUtf8Printable(path));
             waiting = false;
             seenUnreadable = false;
-            wholeDocument = true;
-            changed = true;
-            saveLocked();
+            writeHeld();
             return true;
         }
         if (configuration) {
@@ -232,32 +230,59 @@ bool ConfigStore::unreadableWhileHeld(const QByteArray &bytes, const FileStat::I
 
     // Unchanged since the last look and not written for a while: no save in
     // progress, the file is damaged.
+    if (bytes.isEmpty()) {
+        // Nothing in it to keep.
+        LOG_WARNING("the configuration file stays empty; the document held is written to it: %s", qUtf8Printable(path));
+        if (writeHeld()) {
+            waiting = false;
+            seenUnreadable = false;
+        }
+        return true;
+    }
+    LOG_ERROR("failed set doc content");
+    LOG_ERROR("the configuration file cannot be used: %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+    QString error;
+    const QString kept = ConfigFile::keepAside(path, &error);
+    if (kept.isEmpty()) {
+        LOG_ERROR("failed to keep the damaged configuration file aside, leaving it untouched: %s: %s",
+                  qUtf8Printable(path), qUtf8Printable(error));
+        return true;
+    }
+    LOG_ERROR("damaged configuration file kept as: %s", qUtf8Printable(kept));
+    const QString keptPath = path;
+    if (!writeHeld()) {
+        // Nothing took its place (a full disk): the damaged file goes back,
+        // and the document waits with it for the next access.
+        if (QFile::rename(kept, keptPath))
+            LOG_ERROR("the damaged configuration file is put back: %s", qUtf8Printable(keptPath));
+        return true;
+    }
     waiting = false;
     seenUnreadable = false;
     unreadable.clear();
-    if (!bytes.isEmpty()) {
-        LOG_ERROR("failed set doc content");
-        LOG_ERROR("the configuration file cannot be used: %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
-        QString error;
-        const QString kept = ConfigFile::keepAside(path, &error);
-        if (kept.isEmpty()) {
-            LOG_ERROR("failed to keep the damaged configuration file aside, leaving it untouched: %s: %s",
-                      qUtf8Printable(path), qUtf8Printable(error));
-            waiting = true;
-            return true;
-        }
-        LOG_ERROR("damaged configuration file kept as: %s", qUtf8Printable(kept));
-        UserNotice::post(
-            QCoreApplication::translate("ConfigStore", "配置文件"),
-            QCoreApplication::translate("ConfigStore", "配置文件无法读取，已移到：%1\n设置按程序中的内容重新保存。")
-                .arg(QDir::toNativeSeparators(kept)));
-    } else {
-        LOG_WARNING("the configuration file stays empty; the document held is written to it: %s", qUtf8Printable(path));
-    }
+    UserNotice::post(
+        QCoreApplication::translate("ConfigStore", "配置文件"),
+        QCoreApplication::translate("ConfigStore", "配置文件无法读取，已移到：%1\n设置按程序中的内容重新保存。")
+            .arg(QDir::toNativeSeparators(kept)));
+    return true;
+}
+
+bool ConfigStore::writeHeld()
+{
+    const QDomDocument document = doc;
+    const bool wasWaiting = waiting;
+    waiting = false;
     wholeDocument = true;
     changed = true;
-    saveLocked();
-    return true;
+    if (saveLocked())
+        return true;
+    // Kept for the next access to try again.
+    doc = document;
+    waiting = wasWaiting;
+    held = true;
+    wholeDocument = true;
+    changed = true;
+    return false;
 }
 
 bool ConfigStore::readFailed(const QString &reason)

@@ -134,6 +134,9 @@ private:
     QStringList takeRead(const QDomDocument &parsed, const QByteArray &bytes, const FileStat::Identity &seen);
     bool unreadableWhileHeld(const QByteArray &bytes, const FileStat::Identity &seen, const QString &reason,
                              bool mayKeepAside);
+    // Writes the document held as it is, changes and all; on failure it
+    // stays held for the next access.
+    bool writeHeld();
     bool readChangeBeforeSave();
     bool parseConfiguration(const QByteArray &bytes, QDomDocument *parsed, QString *reason) const;
     void replayChanges();

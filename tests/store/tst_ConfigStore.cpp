@@ -13,6 +13,7 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <fcntl.h>
@@ -152,6 +153,30 @@ private:
     QTextCodec *chosen;
 };
 
+// Makes every write to a file beyond `bytes` fail, as a full disk does.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    bool active = false;
+
+private:
+    rlimit previous {};
+    void (*oldHandler)(int) = nullptr;
+};
+
 // Puts the file's modification time a minute back: it has been still.
 bool makeStill(const QString &path)
 {
@@ -182,6 +207,7 @@ private slots:
     void declaredEncodings();
     void damageWhileRunningWaits_data();
     void damageWhileRunningWaits();
+    void damagedFileStaysUntilReplaced();
     void halfWrittenFileIsReadOnceComplete_data();
     void halfWrittenFileIsReadOnceComplete();
     void editDuringSaveIsKept();
@@ -459,6 +485,35 @@ void TestConfigStore::damageWhileRunningWaits()
         QCoreApplication::processEvents();
         QCOMPARE(notices.size(), 0);
     }
+}
+
+void TestConfigStore::damagedFileStaysUntilReplaced()
+{
+    QVERIFY(writeFile(path, usedDocument()));
+    prepareConfigAtStartup();
+    ConfigStore &store = ConfigStore::configuration();
+    QCOMPARE(store.keyBinding(false, 5).alias, QStringLiteral("Weekly"));
+    const QByteArray damaged = usedDocument().left(300) + "<<x";
+    QVERIFY(writeFile(path, damaged));
+    store.setKeyAlias(true, 3, QStringLiteral("three"));
+    QVERIFY(makeStill(path));
+    {
+        // The document cannot be written in its place (a full disk): the
+        // damaged file is never left missing, and nothing is said yet.
+        FileSizeLimit limit(200);
+        QVERIFY(limit.active);
+        store.setKeyAlias(true, 4, QStringLiteral("four"));
+        QCOMPARE(readFile(path), damaged);
+        QVERIFY(brokenFiles(dir->path()).isEmpty());
+    }
+    // Room again: the next access replaces it, with the changes made meanwhile.
+    store.setKeyAlias(true, 5, QStringLiteral("five"));
+    QCOMPARE(brokenFiles(dir->path()).size(), 1);
+    const QByteArray written = readFile(path);
+    QCOMPARE(attribute(written, "KeypadMain", 5, "alias"), QStringLiteral("Weekly"));
+    QCOMPARE(attribute(written, "KeypadNumber", 3, "alias"), QStringLiteral("three"));
+    QCOMPARE(attribute(written, "KeypadNumber", 4, "alias"), QStringLiteral("four"));
+    QCOMPARE(attribute(written, "KeypadNumber", 5, "alias"), QStringLiteral("five"));
 }
 
 void TestConfigStore::halfWrittenFileIsReadOnceComplete_data()
