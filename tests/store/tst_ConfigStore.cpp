@@ -208,6 +208,7 @@ private slots:
     void damageWhileRunningWaits_data();
     void damageWhileRunningWaits();
     void damagedFileStaysUntilReplaced();
+    void removedWhileRunning();
     void halfWrittenFileIsReadOnceComplete_data();
     void halfWrittenFileIsReadOnceComplete();
     void editDuringSaveIsKept();
@@ -514,6 +515,23 @@ void TestConfigStore::damagedFileStaysUntilReplaced()
     QCOMPARE(attribute(written, "KeypadNumber", 3, "alias"), QStringLiteral("three"));
     QCOMPARE(attribute(written, "KeypadNumber", 4, "alias"), QStringLiteral("four"));
     QCOMPARE(attribute(written, "KeypadNumber", 5, "alias"), QStringLiteral("five"));
+}
+
+void TestConfigStore::removedWhileRunning()
+{
+    QVERIFY(writeFile(path, usedDocument()));
+    prepareConfigAtStartup();
+    ConfigStore &store = ConfigStore::configuration();
+    QCOMPARE(store.keyBinding(false, 5).alias, QStringLiteral("Weekly"));
+
+    // Gone while the program holds its document: the next change writes
+    // that document again, not the default one.
+    QVERIFY(QFile::remove(path));
+    store.setKeyAlias(true, 3, QStringLiteral("three"));
+    QStringList expected = outline(usedDocument());
+    expected[expected.indexOf(QStringLiteral(" KeypadNumber")) + 3] = QStringLiteral("  Num3[alias=three]");
+    QCOMPARE(outline(readFile(path)), expected);
+    QVERIFY(brokenFiles(dir->path()).isEmpty());
 }
 
 void TestConfigStore::halfWrittenFileIsReadOnceComplete_data()
