@@ -44,9 +44,11 @@ public:
     // stands in for the file: a file that goes is written again from it, and
     // one that does not read (an editor half-way through its save, a damaged
     // copy) is left as it is while the document held serves the accesses and
-    // keeps their changes. It is read again when it changes; a file that
-    // still does not read, unchanged and unwritten for stillFor, is kept
-    // aside and the document held, with those changes, takes its place.
+    // keeps their changes. It is read again when it changes (and, while
+    // changes wait, once it may be complete); a file that still does not
+    // read at a later access, unchanged and unwritten for stillForMs, is
+    // kept aside, the user is told where, and the document held, with those
+    // changes, takes its place.
     // rootName names the root of a new document for a file other than the
     // configuration file. False when no document is available.
     bool loadOrRecover(const QString &rootName = QString());
