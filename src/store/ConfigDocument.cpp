@@ -56,7 +56,7 @@ void setConfigFilePathOverride(const QString &path)
 QString configCarryOverPath(const QString &path)
 {
     if (!pathOverride().isEmpty() || path != besideExecutable()
-        || ConfigFile::isWritableFolder(QCoreApplication::applicationDirPath()))
+        || (ConfigFile::isWritableFolder(QCoreApplication::applicationDirPath()) && ConfigFile::isWritableFile(path)))
         return QString();
     const QString folder = perUserFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder))

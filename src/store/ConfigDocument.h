@@ -15,8 +15,8 @@ QString configFilePath();
 void setConfigFilePathOverride(const QString &path);
 
 // The per-user file a change carries the document over to when `path` is the
-// file beside the executable and that folder cannot be written; empty when
-// there is none to go to (or tests chose the file).
+// file beside the executable and that folder, or that file, cannot be
+// written; empty when there is none to go to (or tests chose the file).
 QString configCarryOverPath(const QString &path);
 // From now on the configuration is this file.
 void useConfigFilePath(const QString &path);

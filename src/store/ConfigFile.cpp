@@ -1,5 +1,7 @@
 #include "store/ConfigFile.h"
 
+#include "store/SystemCodePage.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
@@ -27,9 +29,34 @@ QString declaredEncoding(const QString &text)
     return match.hasMatch() ? match.captured(2) : QString();
 }
 
-// Walks the markup the way the parser will and stops at a document type
-// declaration (entity expansion can build any depth or size) or at nesting
-// deeper than the limit. It only has to be exact for well-formed text: on
+// The '>' that ends a document type declaration whose name starts at `from`:
+// the first one outside quoted literals and the internal subset's brackets.
+// -1 when there is none.
+int doctypeEnd(const QString &text, int from)
+{
+    QChar quote;
+    bool inSubset = false;
+    for (int i = from; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('[')) {
+            inSubset = true;
+        } else if (ch == QLatin1Char(']')) {
+            inSubset = false;
+        } else if (ch == QLatin1Char('>') && !inSubset) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Walks the markup the way the parser will and stops at entity declarations
+// (their expansion can build any depth or size) or at nesting deeper than
+// the limit. It only has to be exact for well-formed text: on
 // anything else the parser gives up at the first error.
 bool checkMarkup(const QString &text, QString *problem)
 {
@@ -62,8 +89,20 @@ bool checkMarkup(const QString &text, QString *problem)
                 i = text.indexOf(QLatin1String("-->"), i + 3);
             } else if (text.midRef(i, 8) == QLatin1String("![CDATA[")) {
                 i = text.indexOf(QLatin1String("]]>"), i + 8);
+            } else if (text.midRef(i, 8) == QLatin1String("!DOCTYPE")) {
+                // A type declaration that only names the root is harmless; one
+                // that declares entities is refused.
+                const int end = doctypeEnd(text, i + 8);
+                if (text.midRef(i, (end < 0 ? n : end) - i).contains(QLatin1String("<!ENTITY"))) {
+                    *problem = QStringLiteral("its document type declaration declares entities");
+                    return false;
+                }
+                if (end < 0)
+                    break;
+                i = end + 1;
+                continue;
             } else {
-                *problem = QStringLiteral("it holds a document type declaration");
+                *problem = QStringLiteral("it holds a markup declaration outside a document type declaration");
                 return false;
             }
             if (i < 0)
@@ -101,9 +140,23 @@ bool isUtf8(const QString &encoding)
         || encoding.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
 }
 
+// The states keep the codec from taking or adding a byte order mark. Some
+// codecs put a replacement character for bytes they cannot decode without
+// counting them: what does not encode back to the same bytes did not decode.
+bool decodeExactly(QTextCodec *codec, const QByteArray &bytes, QString *text)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    *text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
+    return state.invalidChars == 0 && state.remainingChars == 0
+        && codec->fromUnicode(text->constData(), text->size(), &back) == bytes;
+}
+
 // Decodes the bytes as XML says: a byte order mark decides; without one the
 // declaration, read in the ASCII its first line must be written in, names the
-// encoding; without either it is UTF-8. The encoding used goes to `encoding`.
+// encoding; without either it is UTF-8. Text that is not UTF-8 where UTF-8 is
+// expected is tried in the system's code page. The encoding used goes to
+// `encoding`.
 bool decode(const QByteArray &bytes, QString *text, QString *encoding, QString *problem)
 {
     struct Mark {
@@ -137,18 +190,19 @@ bool decode(const QByteArray &bytes, QString *text, QString *encoding, QString *
             return false;
         }
     }
-    // The states keep the codec from taking or adding a byte order mark. Some
-    // codecs put a replacement character for bytes they cannot decode without
-    // counting them: what does not encode back to the same bytes did not decode.
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    *text = codec->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
-    QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
-    if (state.invalidChars > 0 || state.remainingChars > 0
-        || codec->fromUnicode(text->constData(), text->size(), &back) != bytes.mid(skip)) {
-        *problem = QStringLiteral("the file is not %1 text").arg(*encoding);
-        return false;
+    if (decodeExactly(codec, bytes.mid(skip), text))
+        return true;
+    // Saved as "ANSI" by an editor that left the declaration alone: the
+    // system's code page is what it was written in.
+    if (skip == 0 && codec->mibEnum() == 106) {
+        QTextCodec *ansi = SystemCodePage::instance()->codec();
+        if (ansi && ansi->mibEnum() != 106 && decodeExactly(ansi, bytes, text)) {
+            *encoding = QString::fromLatin1(ansi->name());
+            return true;
+        }
     }
-    return true;
+    *problem = QStringLiteral("the file is not %1 text").arg(*encoding);
+    return false;
 }
 
 // The document is written as UTF-8 whatever it was read from, and the
@@ -217,7 +271,7 @@ bool ConfigFile::read(const QString &path, QByteArray *bytes, QString *error)
     return true;
 }
 
-bool ConfigFile::parse(const QByteArray &bytes, QDomDocument *document, QString *reason)
+bool ConfigFile::parse(const QByteArray &bytes, QDomDocument *document, QString *reason, QString *readAs)
 {
     if (document)
         *document = QDomDocument();
@@ -252,6 +306,8 @@ bool ConfigFile::parse(const QByteArray &bytes, QDomDocument *document, QString 
     declareUtf8(&parsed);
     if (document)
         *document = parsed;
+    if (readAs)
+        *readAs = encoding;
     return true;
 }
 
@@ -303,6 +359,14 @@ QString ConfigFile::keepAside(const QString &path, QString *error)
     return target;
 }
 
+bool ConfigFile::isWritableFile(const QString &path)
+{
+    // Asked, not tried: opening it for writing would tell a program that
+    // watches it that it was written.
+    const QFileInfo info(path);
+    return !info.exists() || info.isWritable();
+}
+
 bool ConfigFile::isWritableFolder(const QString &dirPath)
 {
     if (dirPath.isEmpty())
@@ -314,7 +378,7 @@ bool ConfigFile::isWritableFolder(const QString &dirPath)
 QString ConfigFile::locate(const QString &applicationDir, const QString &fallbackDir)
 {
     const QString beside = applicationDir + QLatin1String("/config");
-    if (isWritableFolder(applicationDir) || fallbackDir.isEmpty())
+    if ((isWritableFolder(applicationDir) && isWritableFile(beside)) || fallbackDir.isEmpty())
         return beside;
     const QString perUser = fallbackDir + QLatin1String("/config");
     if (QFileInfo::exists(perUser))

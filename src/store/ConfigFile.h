@@ -23,14 +23,19 @@ public:
     // the system's reason (e.g. "Too many open files (EMFILE)").
     static bool read(const QString &path, QByteArray *bytes, QString *error);
 
-    // Parses XML without a document type declaration and without deeper
-    // nesting than maxNesting. The text is decoded as XML says: by its byte
-    // order mark, else by the encoding its declaration names, else as UTF-8;
-    // bytes that do not decode are refused. A document read from another
-    // encoding declares UTF-8, the encoding it is written in. On refusal the
-    // document is null and the reason says why. The document may be null when
-    // only the check is wanted.
-    static bool parse(const QByteArray &bytes, QDomDocument *document, QString *reason);
+    // Parses XML without entity declarations and without deeper nesting than
+    // maxNesting (a document type declaration that declares no entity is
+    // read). The text is decoded as XML says: by its byte order mark, else by
+    // the encoding its declaration names, else as UTF-8; text that is not
+    // UTF-8 where UTF-8 is expected is read in the system's code page
+    // (SystemCodePage) when it is that code page's text; bytes that do not
+    // decode are refused. A document read from another encoding declares
+    // UTF-8, the encoding it is written in. On refusal the document is null
+    // and the reason says why. The document may be null when only the check
+    // is wanted; `readAs`, when given, receives the encoding the text was
+    // read in.
+    static bool parse(const QByteArray &bytes, QDomDocument *document, QString *reason,
+                      QString *readAs = nullptr);
 
     // Replaces the file with the bytes in one step (a new file beside it,
     // flushed, then renamed over it), so that a crash, a kill or a full disk
@@ -48,9 +53,12 @@ public:
     // True when a new file can be made in the folder (tried, not guessed from
     // permission bits).
     static bool isWritableFolder(const QString &dirPath);
+    // True when the file is absent or this user may write it (a file left
+    // read-only, or by another user, is not replaced).
+    static bool isWritableFile(const QString &path);
 
-    // The file `config` in the application's folder when that folder can be
-    // written. Otherwise the one in the fallback folder when there is one (a
+    // The file `config` in the application's folder when that folder and the
+    // file there can be written. Otherwise the one in the fallback folder when there is one (a
     // file carried over before), else the application folder's own when there
     // is one (it is read there and carried over at the first change), else
     // the fallback folder's (created).

@@ -4,6 +4,7 @@
 #include "store/ConfigFile.h"
 #include "store/ConfigSchema.h"
 #include "store/QtXMLHelper.h"
+#include "store/QtXMLHelper_p.h"
 #include "system/Log.h"
 #include "system/UserNotice.h"
 
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -77,15 +79,21 @@ bool ConfigStore::isConfiguration() const
 bool ConfigStore::loadOrRecover(const QString &rootName)
 {
     QMutexLocker locker(&fileLock());
-    return loadLocked(rootName);
+    return loadLocked(rootName, true);
 }
 
-bool ConfigStore::loadLocked(const QString &rootName)
+bool ConfigStore::loadLocked(const QString &rootName, bool mayKeepAside)
 {
     writeForbidden = false;
     const bool configuration = isConfiguration();
+    if (loadedAsConfiguration != configuration) {
+        held = false;
+        waiting = false;
+        seenUnreadable = false;
+    }
     const FileStat::Identity now = FileStat::instance().identify(path);
-    if (inSync && !doc.isNull() && loadedAsConfiguration == configuration && now.exists && now.sameFile(known)) {
+    if (!waiting && inSync && !doc.isNull() && loadedAsConfiguration == configuration && now.exists
+        && now.sameFile(known)) {
         if (known.settled)
             return true;
         // Stamped within the clock tick of the last look: a change since then
@@ -98,16 +106,28 @@ bool ConfigStore::loadLocked(const QString &rootName)
         }
     }
 
-    doc = QDomDocument();
-    baseline.clear();
+    // The document held, with its unwritten changes, stays until the file
+    // gives a better one.
+    if (!held) {
+        doc = QDomDocument();
+        baseline.clear();
+        forgetChanges();
+        changed = false;
+    }
     known = now;
     inSync = false;
-    changed = false;
     loadedAsConfiguration = configuration;
 
     if (!now.exists) {
         if (!now.missing)
             return readFailed(now.error);
+        if (held) {
+            LOG_WARNING("the configuration file is gone; the document held is written again: %s", qUtf8Printable(path));
+            waiting = false;
+            seenUnreadable = false;
+            writeHeld();
+            return true;
+        }
         if (configuration) {
             LOG_INFO("no configuration file, writing the default document: %s", qUtf8Printable(path));
         } else {
@@ -121,29 +141,148 @@ bool ConfigStore::loadLocked(const QString &rootName)
     QString error;
     if (!ConfigFile::read(path, &bytes, &error))
         return readFailed(error);
-    if (bytes.isEmpty()) {
+    if (bytes.isEmpty() && !held) {
         // Nothing in it to keep.
         LOG_INFO("empty configuration file, writing a new document: %s", qUtf8Printable(path));
         return startNew(rootName);
     }
     QDomDocument parsed;
-    if (!ConfigFile::parse(bytes, &parsed, &error))
+    if (!parseConfiguration(bytes, &parsed, &error)) {
+        if (held)
+            return unreadableWhileHeld(bytes, now, error, mayKeepAside);
         return damaged(error, rootName);
-    if (configuration && parsed.documentElement().tagName() != ConfigSchema::rootName())
-        return damaged(QStringLiteral("its root element is %1").arg(parsed.documentElement().tagName()), rootName);
+    }
 
+    const QStringList added = takeRead(parsed, bytes, now);
+    if (changed && saveLocked() && !added.isEmpty())
+        LOG_INFO("configuration repaired, added: %s", qUtf8Printable(added.join(QLatin1String(", "))));
+    return true;
+}
+
+bool ConfigStore::parseConfiguration(const QByteArray &bytes, QDomDocument *parsed, QString *reason) const
+{
+    if (bytes.isEmpty()) {
+        *reason = QStringLiteral("the file is empty");
+        return false;
+    }
+    QString readAs;
+    if (!ConfigFile::parse(bytes, parsed, reason, &readAs))
+        return false;
+    if (loadedAsConfiguration && parsed->documentElement().tagName() != ConfigSchema::rootName()) {
+        *reason = QStringLiteral("its root element is %1").arg(parsed->documentElement().tagName());
+        *parsed = QDomDocument();
+        return false;
+    }
+    // Written back as UTF-8 at the next change.
+    if (!readAs.startsWith(QLatin1String("UTF"), Qt::CaseInsensitive))
+        LOG_INFO("configuration file read as %s: %s", qUtf8Printable(readAs), qUtf8Printable(path));
+    return true;
+}
+
+QStringList ConfigStore::takeRead(const QDomDocument &parsed, const QByteArray &bytes,
+                                  const FileStat::Identity &seen)
+{
     doc = parsed;
     baseline = bytes;
+    known = seen;
     inSync = true;
-    if (configuration) {
-        const QStringList added = ConfigSchema::addMissingLayout(doc);
-        if (!added.isEmpty()) {
-            changed = true;
-            if (saveLocked())
-                LOG_INFO("configuration repaired, added: %s", qUtf8Printable(added.join(QLatin1String(", "))));
-        }
+    waiting = false;
+    seenUnreadable = false;
+    unreadable.clear();
+    held = loadedAsConfiguration;
+    changed = false;
+    QStringList added;
+    if (loadedAsConfiguration) {
+        added = ConfigSchema::addMissingLayout(doc);
+        changed = !added.isEmpty();
     }
+    if (wholeDocument) {
+        // Not written yet; what the file holds now wins.
+        forgetChanges();
+    }
+    if (!changes.isEmpty()) {
+        LOG_INFO("%d change(s) not yet written are made again on the file as it is now: %s", changes.size(),
+                 qUtf8Printable(path));
+        replayChanges();
+        changed = true;
+    }
+    return added;
+}
+
+bool ConfigStore::unreadableWhileHeld(const QByteArray &bytes, const FileStat::Identity &seen,
+                                      const QString &reason, bool mayKeepAside)
+{
+    const bool unchanged = seenUnreadable && bytes == unreadable;
+    const bool still = unchanged && seen.quietMs >= stillForMs;
+    if (!still || !mayKeepAside) {
+        if (!unchanged)
+            LOG_WARNING("the configuration file does not read (%s); nothing is written until it reads again or "
+                        "stays so: %s",
+                        qUtf8Printable(reason), qUtf8Printable(path));
+        waiting = true;
+        seenUnreadable = true;
+        unreadable = bytes;
+        // An editor may still be writing it: looked at again when it may be done.
+        if (!still)
+            retryLater();
+        return true;
+    }
+
+    // Unchanged since the last look and not written for a while: no save in
+    // progress, the file is damaged.
+    if (bytes.isEmpty()) {
+        // Nothing in it to keep.
+        LOG_WARNING("the configuration file stays empty; the document held is written to it: %s", qUtf8Printable(path));
+        if (writeHeld()) {
+            waiting = false;
+            seenUnreadable = false;
+        }
+        return true;
+    }
+    LOG_ERROR("failed set doc content");
+    LOG_ERROR("the configuration file cannot be used: %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+    QString error;
+    const QString kept = ConfigFile::keepAside(path, &error);
+    if (kept.isEmpty()) {
+        LOG_ERROR("failed to keep the damaged configuration file aside, leaving it untouched: %s: %s",
+                  qUtf8Printable(path), qUtf8Printable(error));
+        return true;
+    }
+    LOG_ERROR("damaged configuration file kept as: %s", qUtf8Printable(kept));
+    const QString keptPath = path;
+    if (!writeHeld()) {
+        // Nothing took its place (a full disk): the damaged file goes back,
+        // and the document waits with it for the next access.
+        if (QFile::rename(kept, keptPath))
+            LOG_ERROR("the damaged configuration file is put back: %s", qUtf8Printable(keptPath));
+        return true;
+    }
+    waiting = false;
+    seenUnreadable = false;
+    unreadable.clear();
+    UserNotice::post(
+        QCoreApplication::translate("ConfigStore", "配置文件"),
+        QCoreApplication::translate("ConfigStore", "配置文件无法读取，已移到：%1\n设置按程序中的内容重新保存。")
+            .arg(QDir::toNativeSeparators(kept)));
     return true;
+}
+
+bool ConfigStore::writeHeld()
+{
+    const QDomDocument document = doc;
+    const bool wasWaiting = waiting;
+    waiting = false;
+    wholeDocument = true;
+    changed = true;
+    if (saveLocked())
+        return true;
+    // Kept for the next access to try again.
+    doc = document;
+    waiting = wasWaiting;
+    held = true;
+    wholeDocument = true;
+    changed = true;
+    return false;
 }
 
 bool ConfigStore::readFailed(const QString &reason)
@@ -167,11 +306,18 @@ bool ConfigStore::damaged(const QString &reason, const QString &rootName)
         return false;
     }
     LOG_ERROR("damaged configuration file kept as: %s", qUtf8Printable(kept));
+    if (loadedAsConfiguration)
+        UserNotice::post(
+            QCoreApplication::translate("ConfigStore", "配置文件"),
+            QCoreApplication::translate("ConfigStore", "配置文件无法读取，已移到：%1\n现在使用默认设置。")
+                .arg(QDir::toNativeSeparators(kept)));
     return startNew(rootName);
 }
 
 bool ConfigStore::startNew(const QString &rootName)
 {
+    forgetChanges();
+    wholeDocument = true;
     if (loadedAsConfiguration) {
         doc = ConfigSchema::defaultDocument();
         changed = true;
@@ -213,12 +359,41 @@ QDomDocument ConfigStore::document() const
 void ConfigStore::adopt(const QDomDocument &document)
 {
     doc = document;
+    forgetChanges();
+    wholeDocument = true;
     changed = true;
 }
 
-void ConfigStore::markChanged()
+void ConfigStore::recordAttribute(const QStringList &nodePath, int index, const QString &name, const QString &text)
 {
+    changes.append(Change{nodePath, index, false, name, text});
     changed = true;
+}
+
+void ConfigStore::recordAppend(const QStringList &nodePath, int index, const QString &name)
+{
+    changes.append(Change{nodePath, index, true, name, QString()});
+    changed = true;
+}
+
+void ConfigStore::replayChanges()
+{
+    for (const Change &change : qAsConst(changes)) {
+        QDomElement element =
+            QtXMLHelperPrivate::select(doc, change.nodePath, change.index, QtXMLHelperPrivate::defaultMaxDepth);
+        if (element.isNull())
+            continue;
+        if (change.append)
+            element.appendChild(doc.createElement(change.name));
+        else
+            element.setAttribute(change.name, change.text);
+    }
+}
+
+void ConfigStore::forgetChanges()
+{
+    changes.clear();
+    wholeDocument = false;
 }
 
 bool ConfigStore::save()
@@ -227,15 +402,49 @@ bool ConfigStore::save()
     return saveLocked();
 }
 
+bool ConfigStore::readChangeBeforeSave()
+{
+    const FileStat::Identity now = FileStat::instance().identify(path);
+    // Gone, or not to be looked at: the write finds out what it can do.
+    if (!now.exists || (now.sameFile(known) && known.settled))
+        return true;
+    QByteArray bytes;
+    QString error;
+    if (!ConfigFile::read(path, &bytes, &error))
+        return true;
+    if (inSync && bytes == baseline) {
+        known = now;
+        return true;
+    }
+    LOG_INFO("the configuration file changed on disk since it was read; it is read before the save: %s",
+             qUtf8Printable(path));
+    QDomDocument parsed;
+    if (!parseConfiguration(bytes, &parsed, &error)) {
+        // Half-way through another program's save, perhaps: the changes wait.
+        unreadableWhileHeld(bytes, now, error, false);
+        return false;
+    }
+    takeRead(parsed, bytes, now);
+    return true;
+}
+
 bool ConfigStore::saveLocked()
 {
     if (doc.isNull() || writeForbidden)
         return false;
     if (!changed)
         return true;
+    if (waiting) {
+        LOG_INFO("the change waits until the configuration file reads again: %s", qUtf8Printable(path));
+        retryLater();
+        return false;
+    }
+    if (held && !wholeDocument && !readChangeBeforeSave())
+        return false;
     const QByteArray bytes = doc.toByteArray(1);
     if (inSync && bytes == baseline) {
         changed = false;
+        forgetChanges();
         return true;
     }
     if (isConfiguration() && !ConfigSchema::holdsLayout(doc)) {
@@ -249,6 +458,7 @@ bool ConfigStore::saveLocked()
     if (!ConfigFile::write(path, bytes, &error, &written) && !carryOver(bytes, &written)) {
         LOG_ERROR("failed to write xml file: %s", qUtf8Printable(path));
         LOG_ERROR("%s", qUtf8Printable(error));
+        tellNothingSaved(error);
         rollBack();
         return false;
     }
@@ -258,12 +468,29 @@ bool ConfigStore::saveLocked()
     known = FileStat::instance().identify(path);
     inSync = true;
     changed = false;
+    forgetChanges();
+    held = loadedAsConfiguration;
     return true;
+}
+
+void ConfigStore::tellNothingSaved(const QString &reason)
+{
+    if (!loadedAsConfiguration)
+        return;
+    // Once a run: every later change fails alike.
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    UserNotice::post(QCoreApplication::translate("ConfigStore", "配置文件"),
+                     QCoreApplication::translate("ConfigStore", "设置无法保存到：%1\n%2\n程序中的更改在退出后不会保留。")
+                         .arg(QDir::toNativeSeparators(path), reason));
 }
 
 void ConfigStore::rollBack()
 {
     changed = false;
+    forgetChanges();
     QDomDocument previous;
     if (inSync && !baseline.isEmpty() && ConfigFile::parse(baseline, &previous, nullptr)) {
         doc = previous;
@@ -271,6 +498,28 @@ void ConfigStore::rollBack()
     }
     // Nothing to go back to: the next access reads the file again.
     inSync = false;
+    held = false;
+}
+
+void ConfigStore::retryLater()
+{
+    if (retryPending || !QCoreApplication::instance())
+        return;
+    retryPending = true;
+    QTimer::singleShot(stillForMs + 100, QCoreApplication::instance(), [this] { retry(); });
+}
+
+void ConfigStore::retry()
+{
+    QMutexLocker locker(&fileLock());
+    retryPending = false;
+    if (!waiting)
+        return;
+    // Reads a file that is complete now and writes the changes that waited;
+    // only an access decides that a file is damaged.
+    loadLocked(QString(), false);
+    if (!waiting)
+        saveLocked();
 }
 
 bool ConfigStore::carryOver(const QByteArray &bytes, QDomDocument *written)
@@ -285,8 +534,9 @@ bool ConfigStore::carryOver(const QByteArray &bytes, QDomDocument *written)
         LOG_ERROR("failed to carry the configuration over to %s: %s", qUtf8Printable(target), qUtf8Printable(error));
         return false;
     }
-    LOG_INFO("the folder of %s cannot be written: the configuration is carried over to %s and kept there from now on",
-             qUtf8Printable(path), qUtf8Printable(target));
+    const bool folderWritable = ConfigFile::isWritableFolder(QFileInfo(path).absolutePath());
+    LOG_INFO("the %s of %s cannot be written: the configuration is carried over to %s and kept there from now on",
+             folderWritable ? "file" : "folder", qUtf8Printable(path), qUtf8Printable(target));
     {
         Registry &r = registry();
         QMutexLocker locker(&r.lock);
@@ -297,7 +547,9 @@ bool ConfigStore::carryOver(const QByteArray &bytes, QDomDocument *written)
     useConfigFilePath(target);
     loadedAsConfiguration = true;
     UserNotice::post(QCoreApplication::translate("ConfigStore", "配置文件"),
-                     QCoreApplication::translate("ConfigStore", "程序所在的文件夹不能写入，设置从现在起保存在：%1")
+                     (folderWritable
+                          ? QCoreApplication::translate("ConfigStore", "配置文件是只读的，设置从现在起保存在：%1")
+                          : QCoreApplication::translate("ConfigStore", "程序所在的文件夹不能写入，设置从现在起保存在：%1"))
                          .arg(QDir::toNativeSeparators(target)));
     return true;
 }
@@ -306,7 +558,11 @@ void ConfigStore::writeDefault()
 {
     QMutexLocker locker(&fileLock());
     writeForbidden = false;
+    waiting = false;
+    seenUnreadable = false;
     loadedAsConfiguration = isConfiguration();
+    forgetChanges();
+    wholeDocument = true;
     doc = ConfigSchema::defaultDocument();
     // Whatever the file holds now, it is replaced.
     inSync = false;

@@ -6,12 +6,15 @@
 #include <QDomDocument>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 // The one owner of a configuration file's document. It parses the file once
 // and answers from memory for as long as the file stays as it last saw it
 // (size, time stamps, inode); a file changed on disk, by hand or by another
 // program, is read again at the next access. Every change is written at once
-// through the atomic save. QtXMLHelper works on the document held here; the
+// through the atomic save, and never over a change on disk that it has not
+// read. QtXMLHelper works on the document held here; the
 // typed reads and writes below are how the program reaches its settings.
 class ConfigStore
 {
@@ -33,24 +36,44 @@ public:
     // - no file, or an empty one: a new document (for the configuration file,
     //   the default document, written at once);
     // - bytes that do not decode or parse (for the configuration file also a
-    //   foreign root element): damage; the file is kept aside and a new
-    //   document begins. One that cannot be moved aside is left alone, as an
-    //   unreadable one is;
+    //   foreign root element): damage; the file is kept aside, the user is
+    //   told where, and a new document begins. One that cannot be moved aside
+    //   is left alone, as an unreadable one is;
     // - the configuration file gets the layout elements it lacks, written at once.
+    // Once the configuration has been read or written, the document held
+    // stands in for the file: a file that goes is written again from it, and
+    // one that does not read (an editor half-way through its save, a damaged
+    // copy) is left as it is while the document held serves the accesses and
+    // keeps their changes. It is read again when it changes (and, while
+    // changes wait, once it may be complete); a file that still does not
+    // read at a later access, unchanged and unwritten for stillForMs, is
+    // kept aside, the user is told where, and the document held, with those
+    // changes, takes its place.
     // rootName names the root of a new document for a file other than the
     // configuration file. False when no document is available.
     bool loadOrRecover(const QString &rootName = QString());
 
     // The document as the last loadOrRecover left it; changes made through
-    // it are the store's (call markChanged, then save). Null when none.
+    // it are the store's (record them, then save). Null when none.
     QDomDocument document() const;
     // A document begun by the caller when there was none.
     void adopt(const QDomDocument &document);
-    void markChanged();
-    // Writes the document when it differs from the file. On failure the file
-    // keeps its content and the document goes back to it. False on failure
-    // and when the last load forbade writing.
+    // A change made on the document: an attribute set to a text, or an
+    // element appended, on the element that the leaf-first path selects.
+    // Kept until it is written, so that it can be made again on the file's
+    // content when the file changed meanwhile.
+    void recordAttribute(const QStringList &nodePath, int index, const QString &name, const QString &text);
+    void recordAppend(const QStringList &nodePath, int index, const QString &name);
+    // Writes the document when it differs from the file. A file changed on
+    // disk since it was last read is read first and the changes are made
+    // again on it. On failure the file keeps its content and the document
+    // goes back to it. False on failure, when the last load forbade writing,
+    // and while the changes wait for a file that does not read.
     bool save();
+
+    // How long a file that does not read must stay unchanged before it is
+    // taken for damage rather than a save in progress.
+    static const int stillForMs = 2000;
 
     // Replaces the file with the default document (the reset).
     void writeDefault();
@@ -96,14 +119,36 @@ public:
 private:
     explicit ConfigStore(const QString &path);
 
+    struct Change
+    {
+        QStringList nodePath;
+        int index;
+        bool append;
+        QString name;
+        QString text;
+    };
+
     bool isConfiguration() const;
-    bool loadLocked(const QString &rootName);
+    bool loadLocked(const QString &rootName, bool mayKeepAside);
     bool startNew(const QString &rootName);
     bool readFailed(const QString &reason);
     bool damaged(const QString &reason, const QString &rootName);
+    QStringList takeRead(const QDomDocument &parsed, const QByteArray &bytes, const FileStat::Identity &seen);
+    bool unreadableWhileHeld(const QByteArray &bytes, const FileStat::Identity &seen, const QString &reason,
+                             bool mayKeepAside);
+    // Writes the document held as it is, changes and all; on failure it
+    // stays held for the next access.
+    bool writeHeld();
+    bool readChangeBeforeSave();
+    bool parseConfiguration(const QByteArray &bytes, QDomDocument *parsed, QString *reason) const;
+    void replayChanges();
+    void forgetChanges();
     bool saveLocked();
     bool carryOver(const QByteArray &bytes, QDomDocument *written);
+    void tellNothingSaved(const QString &reason);
     void rollBack();
+    void retryLater();
+    void retry();
 
     QString path;
     QDomDocument doc;
@@ -117,4 +162,18 @@ private:
     bool changed = false;
     // The last load failed on a file that is there: nothing is written over it.
     bool writeForbidden = false;
+
+    // The changes not yet written; wholeDocument when the document itself is
+    // new (the default, an adopted one) and is written as it is.
+    QVector<Change> changes;
+    bool wholeDocument = false;
+    // The configuration has been read or written in this run: the document
+    // stands in for a file that goes or does not read.
+    bool held = false;
+    // The file did not read while a document was held: nothing is written
+    // until it reads again or is kept aside. Its bytes at the last look.
+    bool waiting = false;
+    bool seenUnreadable = false;
+    QByteArray unreadable;
+    bool retryPending = false;
 };

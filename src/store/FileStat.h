@@ -24,6 +24,10 @@ public:
         // clock has not moved past the file's time stamps yet): such a file
         // must be read to be sure.
         bool settled = false;
+        // Milliseconds since the content was last written, by the wall
+        // clock (0 when the stamp lies ahead of it): how long the file has
+        // been still.
+        qint64 quietMs = 0;
 
         bool sameFile(const Identity &other) const
         {

@@ -31,6 +31,8 @@ public:
         FILETIME now {};
         GetSystemTimeAsFileTime(&now);
         identity.settled = ticks(now) > qMax(identity.modified, identity.changed);
+        // File times count 100 ns.
+        identity.quietMs = qMax<qint64>(0, (ticks(now) - identity.modified) / 10000);
         return identity;
     }
 };

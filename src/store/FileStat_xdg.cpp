@@ -42,6 +42,7 @@ public:
         timespec now {};
         clock_gettime(CLOCK_REALTIME_COARSE, &now);
         identity.settled = nanoseconds(now) > qMax(identity.modified, identity.changed);
+        identity.quietMs = qMax<qint64>(0, (nanoseconds(now) - identity.modified) / 1000000);
         return identity;
     }
 };

@@ -7,7 +7,7 @@
 #include <QDomNodeList>
 
 QtXMLHelperPrivate::QtXMLHelperPrivate(const QString &filePath, const QStringList &nodePath, int index)
-    : filePath(filePath), nodePath(nodePath), index(index), maxDepth(10), store(&ConfigStore::forFile(filePath))
+    : filePath(filePath), nodePath(nodePath), index(index), maxDepth(defaultMaxDepth), store(&ConfigStore::forFile(filePath))
 {
     // A new document gets a root named after this access's element.
     if (!store->loadOrRecover(nodePath.value(0))) {
@@ -25,12 +25,13 @@ bool QtXMLHelperPrivate::save()
     return store->save();
 }
 
-void QtXMLHelperPrivate::documentChanged()
+QDomElement QtXMLHelperPrivate::findElement(const QStringList &nodePath, int index)
 {
-    store->markChanged();
+    return select(document, nodePath, index, maxDepth);
 }
 
-QDomElement QtXMLHelperPrivate::findElement(const QStringList &nodePath, int index)
+QDomElement QtXMLHelperPrivate::select(const QDomDocument &document, const QStringList &nodePath, int index,
+                                       int maxDepth)
 {
     const QDomElement root = document.documentElement();
     if (root.isNull() || nodePath.isEmpty())
@@ -43,7 +44,7 @@ QDomElement QtXMLHelperPrivate::findElement(const QStringList &nodePath, int ind
         const QStringList rest = nodePath.mid(1);
         for (int i = 0; i < count; ++i) {
             const QDomNode candidate = candidates.item(i);
-            const bool match = matchAncestors(candidate, rest, 0);
+            const bool match = matchAncestors(candidate, rest, 0, maxDepth);
             LOG_INFO("dst obj found: %d", match ? 1 : 0);
             if (!match)
                 continue;
@@ -62,7 +63,7 @@ QDomElement QtXMLHelperPrivate::findElement(const QStringList &nodePath, int ind
     return QDomElement();
 }
 
-bool QtXMLHelperPrivate::matchAncestors(const QDomNode &node, const QStringList &rest, int depth) const
+bool QtXMLHelperPrivate::matchAncestors(const QDomNode &node, const QStringList &rest, int depth, int maxDepth)
 {
     if (depth > maxDepth)
         return false;
@@ -73,7 +74,7 @@ bool QtXMLHelperPrivate::matchAncestors(const QDomNode &node, const QStringList 
     // Above the root is the document node, which is no element.
     const QDomNode parent = node.parentNode();
     if (parent.isElement() && parent.toElement().tagName() == rest.first())
-        return matchAncestors(parent, rest.mid(1), depth + 1);
+        return matchAncestors(parent, rest.mid(1), depth + 1, maxDepth);
     return false;
 }
 
@@ -83,7 +84,7 @@ void QtXMLHelperPrivate::appendNode(QDomElement parent, const QString &name)
     if (parent.isNull() || !parent.isElement())
         return;
     parent.appendChild(document.createElement(name));
-    documentChanged();
+    store->recordAppend(nodePath, index, name);
     LOG_INFO("new item text end");
 }
 
@@ -120,7 +121,7 @@ bool QtXMLHelperPrivate::setNodeAttribute(QDomElement element, const QString &na
     }
     if (!element.isNull() && (!element.hasAttribute(name) || element.attribute(name) != text)) {
         element.setAttribute(name, text);
-        documentChanged();
+        store->recordAttribute(nodePath, index, name, text);
     }
     return true;
 }

@@ -18,9 +18,13 @@ public:
     // Writes what the document holds beyond the file, if anything.
     bool save();
     QDomElement findElement(const QStringList &nodePath, int index);
+    // The selection of findElement in any document: the store replays a
+    // change with it on a document read after the change was made.
+    static const int defaultMaxDepth = 10;
+    static QDomElement select(const QDomDocument &document, const QStringList &nodePath, int index, int maxDepth);
+    static bool matchAncestors(const QDomNode &node, const QStringList &rest, int depth, int maxDepth);
     void appendNode(QDomElement parent, const QString &name);
     bool setNodeAttribute(QDomElement element, const QString &name, const QVariant &value);
-    bool matchAncestors(const QDomNode &node, const QStringList &rest, int depth) const;
 
     QString filePath;
     QStringList nodePath;
@@ -30,7 +34,4 @@ public:
     int maxDepth;
 
     ConfigStore *store;
-
-private:
-    void documentChanged();
 };

@@ -3,6 +3,7 @@
 #include "store/ConfigStore.h"
 #include "LogCapture.h"
 #include "store/QtXMLHelper.h"
+#include "system/UserNotice.h"
 #include "StoreFiles.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace StoreFiles;
@@ -391,6 +393,9 @@ void TestConfigDocument::startupWithDamagedFile()
     QVERIFY(writeFile(path, content));
     LogCapture log;
     prepareConfigAtStartup();
+    // The tray connects once the window exists, after the start-up check:
+    // what the check had to say waits for it.
+    QSignalSpy notices(UserNotice::instance(), &UserNotice::posted);
 
     QCOMPARE(outline(readFile(path)), defaultOutline());
     const QStringList kept = brokenFiles(dir->path());
@@ -399,6 +404,12 @@ void TestConfigDocument::startupWithDamagedFile()
         QCOMPARE(readFile(dir->filePath(kept.first())), content);
         QVERIFY(log.contains("damaged configuration file kept as: " + dir->filePath(kept.first())));
         QVERIFY(log.all().filter("the configuration file cannot be used: " + path).value(0).startsWith("[ERROR]"));
+        QTRY_COMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().at(1).toString().contains(dir->filePath(kept.first())),
+                 qPrintable(notices.first().at(1).toString()));
+    } else {
+        QCoreApplication::processEvents();
+        QCOMPARE(notices.size(), 0);
     }
     // Later accesses work on the new document.
     QtXMLHelper(path, ::keyElementPath(true, 3)).setNodeAttribute("alias", QStringLiteral("three"));

@@ -1,9 +1,14 @@
 // The configuration file as the real program treats it, driven from outside
-// with real clicks: a failure to read never costs the bindings, and a program
-// folder that cannot be written keeps its file and goes on in the user's own.
+// with real clicks and keys: a failure to read, damage while it runs, another
+// program's save half-way never cost the bindings; a file in another encoding
+// or with a type declaration is read as it is; a program folder or file that
+// cannot be written keeps its file and goes on in the user's own.
 
+#include "PelloraProgram.h"
+#include "ProgramFixture.h"
 #include "RecordingHotkeys.h"
 #include "XTools.h"
+#include "WaitFor.h"
 #include "WindowParts.h"
 #include "StoreFiles.h"
 #include "app/FontFallbacks.h"
@@ -18,6 +23,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -196,6 +202,30 @@ rlim_t lowestFreeDescriptor(pid_t pid)
     return n;
 }
 
+// Puts the file's modification time a minute back: no one has written it
+// for a while.
+bool makeStill(const QString &path)
+{
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_sec -= 60;
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+QDomElement windowElement(const QString &config)
+{
+    return readDocument(config).documentElement().firstChildElement("System").firstChildElement("Window");
+}
+
+// Ctrl+Alt+0, and the window shown or hidden by it: the geometry is saved.
+bool toggleWindow(Pellora &app, bool visibleAfter)
+{
+    xdo({"key", "ctrl+alt+0"});
+    return app.waitVisible(visibleAfter);
+}
+
 } // namespace
 
 class TestStoreProgram : public QObject
@@ -321,14 +351,33 @@ private Q_SLOTS:
         QCOMPARE(outline(readFile(program.config())).size(), defaultOutline().size());
     }
 
+    void readOnlyProgramFolder_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("notice");
+
+        // An installed copy: the folder is another user's.
+        QTest::newRow("folder not writable") << 0 << "程序所在的文件夹不能写入，设置从现在起保存在：";
+        // Left by an earlier run with sudo, or made read-only by hand; the
+        // folder itself can be written.
+        QTest::newRow("file of another user") << 1 << "配置文件是只读的，设置从现在起保存在：";
+        QTest::newRow("file read-only (chmod 444)") << 2 << "配置文件是只读的，设置从现在起保存在：";
+    }
     void readOnlyProgramFolder()
     {
-        prepareFolders(false);
+        QFETCH(int, fault);
+        QFETCH(QString, notice);
+
+        prepareFolders(fault != 0);
         Program program(app, home);
         QVERIFY(writeFile(program.config(), document(target, QStringLiteral("Ctrl"))));
+        if (fault == 2) {
+            QVERIFY(chownTree(program.config(), kNobody, kNogroup));
+            QCOMPARE(chmod(QFile::encodeName(program.config()).constData(), 0444), 0);
+        }
         const QByteArray original = readFile(program.config());
         const QString perUser = home + QStringLiteral("/.config/Pellora/config");
-        const QString notice = QStringLiteral("设置从现在起保存在：") + perUser;
+        notice += perUser;
         QVERIFY(program.start(true));
 
         // The file beside the program is read: its binding goes over with the
@@ -355,6 +404,194 @@ private Q_SLOTS:
         QVERIFY(program.quit());
         QCOMPARE(program.log().count(notice), 0);
         QCOMPARE(readFile(program.config()), original);
+    }
+
+    // Nothing can be written: not the folder beside the program, not the
+    // user's own. The user is told at once, once.
+    void nothingCanBeSaved()
+    {
+        prepareFolders(false);
+        // The user's configuration folder belongs to root.
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.config")));
+        QVERIFY(chownTree(home + QStringLiteral("/.config"), 0, 0));
+        QVERIFY(QFile::setPermissions(home + QStringLiteral("/.config"), QFileDevice::Permissions(0x7755)));
+        Program program(app, home);
+        QVERIFY(writeFile(program.config(), document(target, QStringLiteral("Ctrl"))));
+        const QByteArray original = readFile(program.config());
+        const QString notice = QStringLiteral("设置无法保存到：") + program.config();
+        QVERIFY(program.start(true));
+
+        program.click(altBox);
+        QVERIFY(waitFor([&] { return program.log().count(notice) == 1; }));
+        program.click(ctrlBox);
+        QVERIFY(waitFor([&] { return program.errorLines(QStringLiteral("failed to write xml file")) >= 2; }));
+        QVERIFY(program.quit());
+        QCOMPARE(program.log().count(notice), 1);
+        QCOMPARE(readFile(program.config()), original);
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.config/Pellora")));
+    }
+
+    // Three keys bound; the file is cut short while the program runs. The
+    // damage is left alone at first (it may be a save in progress); once it
+    // stays, it is kept aside, the bindings the program holds are written
+    // again, and the user is told where the damaged file is.
+    void damagedWhileRunning()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        Pellora program(dir.filePath(QStringLiteral("app")));
+        const QMap<QString, QString> targets = {
+            {"KeypadMain5", writeMarkerScript(dir.filePath("five.sh"), marker, "five")},
+            {"KeypadMain6", writeMarkerScript(dir.filePath("six.sh"), marker, "six")},
+            {"KeypadNumber1", writeMarkerScript(dir.filePath("one.sh"), marker, "one")}};
+        const QByteArray good = configDocument(
+            {{"KeypadMain/Num5", {{"fullFilePath", targets["KeypadMain5"]}, {"shortcuts", "Alt|Ctrl"}}},
+             {"KeypadMain/Num6", {{"fullFilePath", targets["KeypadMain6"]}, {"shortcuts", "Alt|Ctrl"}}},
+             {"KeypadNumber/Num1", {{"fullFilePath", targets["KeypadNumber1"]}, {"shortcuts", "Alt|Ctrl"}}}});
+        program.writeConfig(good);
+        QVERIFY(program.start());
+
+        const QByteArray damaged = good.left(300) + "<<x";
+        program.writeConfig(damaged);
+        // Hiding writes the geometry.
+        QVERIFY(toggleWindow(program, false));
+        QCOMPARE(readFile(program.config()), damaged);
+        QVERIFY(brokenFiles(program.folder).isEmpty());
+
+        // Unchanged and unwritten for a while: damage, not a save.
+        QVERIFY(makeStill(program.config()));
+        QVERIFY(toggleWindow(program, true));
+        QVERIFY(waitFor([&] { return brokenFiles(program.folder).size() == 1; }));
+        const QString kept = program.folder + QLatin1Char('/') + brokenFiles(program.folder).first();
+        QCOMPARE(readFile(kept), damaged);
+        // The bindings the program held, and the geometry hiding wrote.
+        for (const auto &key : {qMakePair(QStringLiteral("KeypadMain"), 5), qMakePair(QStringLiteral("KeypadMain"), 6),
+                                qMakePair(QStringLiteral("KeypadNumber"), 1)})
+            QCOMPARE(keyAttribute(program.config(), key.first, key.second, "fullFilePath"),
+                     targets.value(key.first + QString::number(key.second)));
+        QVERIFY(windowElement(program.config()).hasAttribute(QStringLiteral("x")));
+        QVERIFY(waitFor([&] { return program.log().count(QStringLiteral("已移到：") + kept) == 1; }));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(program.waitExit(), 0);
+
+        // The next start has the three keys.
+        QVERIFY(program.start());
+        xdo({"key", "ctrl+alt+6"});
+        QVERIFY(waitFor([&] { return markerLines(marker) == 1; }));
+        xdo({"key", "ctrl+alt+KP_1"});
+        QVERIFY(waitFor([&] { return markerLines(marker) == 2; }));
+        xdo({"key", "ctrl+alt+5"});
+        QVERIFY(waitFor([&] { return markerLines(marker) == 3; }));
+        QCOMPARE(readFile(marker), QByteArray("six\none\nfive\n"));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(program.waitExit(), 0);
+    }
+
+    // An editor saves in place (`exec 3>config; ...; cat edited >&3`): a
+    // press while the file is half written leaves it alone, and the
+    // editor's whole file is what the program reads and the next start has.
+    void editorSavesWhileRunning()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        const QString five = writeMarkerScript(dir.filePath("five.sh"), marker, "five");
+        const QString seven = writeMarkerScript(dir.filePath("seven.sh"), marker, "seven");
+        Pellora program(dir.filePath(QStringLiteral("app")));
+        program.writeConfig(
+            configDocument({{"KeypadMain/Num5", {{"fullFilePath", five}, {"shortcuts", "Alt|Ctrl"}}}}));
+        QVERIFY(program.start());
+
+        // The editor adds keypad 7.
+        const QByteArray edited =
+            configDocument({{"KeypadMain/Num5", {{"fullFilePath", five}, {"alias", "Weekly"}, {"shortcuts", "Alt|Ctrl"}}},
+                            {"KeypadNumber/Num7", {{"fullFilePath", seven}, {"shortcuts", "Alt|Ctrl"}}}});
+        QFile editor(program.config());
+        QVERIFY(editor.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+        const QByteArray half = edited.left(edited.size() / 2);
+        QCOMPARE(editor.write(half), qint64(half.size()));
+        QVERIFY(toggleWindow(program, false));
+        QCOMPARE(readFile(program.config()), half);
+        QVERIFY(brokenFiles(program.folder).isEmpty());
+        const QByteArray rest = edited.mid(half.size());
+        QCOMPARE(editor.write(rest), qint64(rest.size()));
+        editor.close();
+
+        // Showing writes the geometry again: the file is read first, and the
+        // geometry that waited is written into the editor's document.
+        QVERIFY(toggleWindow(program, true));
+        QVERIFY(windowElement(program.config()).hasAttribute(QStringLiteral("x")));
+        QCOMPARE(keyAttribute(program.config(), "KeypadNumber", 7, "fullFilePath"), seven);
+        QCOMPARE(keyAttribute(program.config(), "KeypadMain", 5, "alias"), QStringLiteral("Weekly"));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(program.waitExit(), 0);
+        QCOMPARE(keyAttribute(program.config(), "KeypadNumber", 7, "fullFilePath"), seven);
+        QVERIFY(brokenFiles(program.folder).isEmpty());
+
+        QVERIFY(program.start());
+        xdo({"key", "ctrl+alt+KP_7"});
+        QVERIFY(waitFor([&] { return markerLines(marker) == 1; }));
+        QCOMPARE(readFile(marker), QByteArray("seven\n"));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(program.waitExit(), 0);
+    }
+
+    // Files that are good as they are: read, not taken for damage.
+    void readAsItIs_data()
+    {
+        QTest::addColumn<QByteArray>("prologue"); // after the declaration
+        QTest::addColumn<QByteArray>("codec");    // empty: UTF-8
+
+        QTest::newRow("type declaration naming the root") << QByteArray("<!DOCTYPE Application>\n") << QByteArray();
+        // Notepad's "ANSI" on a Chinese system: GBK bytes under the
+        // declaration that still says UTF-8.
+        QTest::newRow("saved as ANSI in a GBK locale") << QByteArray() << QByteArray("GBK");
+    }
+    void readAsItIs()
+    {
+        QFETCH(QByteArray, prologue);
+        QFETCH(QByteArray, codec);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        const QString alias = QStringLiteral("周报");
+        Pellora program(dir.filePath(QStringLiteral("app")));
+        QByteArray bytes = configDocument({{"KeypadMain/Num5", {{"fullFilePath", writeMarkerScript(dir.filePath("five.sh"), marker, "five")},
+                                                               {"alias", alias}, {"shortcuts", "Alt|Ctrl"}}}});
+        const int afterDeclaration = bytes.indexOf("?>\n") + 3;
+        bytes.insert(afterDeclaration, prologue);
+        if (!codec.isEmpty()) {
+            bytes = QTextCodec::codecForName(codec)->fromUnicode(QString::fromUtf8(bytes));
+            QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+            // The locale, made for this program alone.
+            const QString locales = dir.filePath(QStringLiteral("locales"));
+            QVERIFY(QDir().mkpath(locales));
+            int status = -1;
+            run(QStringLiteral("localedef"), {"-i", "zh_CN", "-f", QString::fromLatin1(codec), locales + "/zh_CN." + codec},
+                &status);
+            if (!QFileInfo::exists(locales + "/zh_CN." + codec + "/LC_CTYPE"))
+                QSKIP("localedef cannot make a zh_CN locale in that encoding here");
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("LOCPATH"), locales);
+            env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.") + QString::fromLatin1(codec));
+            program.process.setProcessEnvironment(env);
+        }
+        program.writeConfig(bytes);
+        QVERIFY(program.start());
+        xdo({"key", "ctrl+alt+5"});
+        QVERIFY(waitFor([&] { return markerLines(marker) == 1; }));
+
+        // The first change writes the file back, as UTF-8, with what it held.
+        QVERIFY(toggleWindow(program, false));
+        QVERIFY(waitFor([&] { return readFile(program.config()) != bytes; }));
+        const QByteArray written = readFile(program.config());
+        QVERIFY(QTextCodec::codecForMib(106)->canEncode(QString::fromUtf8(written)));
+        QCOMPARE(keyAttribute(program.config(), "KeypadMain", 5, "alias"), alias);
+        QVERIFY(brokenFiles(program.folder).isEmpty());
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(program.waitExit(), 0);
     }
 };
 
