@@ -277,23 +277,29 @@ void Widget::attachKeyMenu(PushButton *key)
         auto *action = new QAction(text, this);
         menu->addAction(action);
         connect(action, &QAction::triggered, action, [operation] { operation(); });
+        return action;
     };
     auto existing = [key] {
         const QString path = key->target();
         return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
     };
-    add(tr("编辑"), [existing] {
+    // A text editor opens files; a folder is shown by its own item.
+    auto editable = [existing] {
         const QString path = existing();
+        return !path.isEmpty() && !QFileInfo(path).isDir() ? path : QString();
+    };
+    QAction *edit = add(tr("编辑"), [editable] {
+        const QString path = editable();
         if (!path.isEmpty())
             PlatformShell::instance()->editFile(path);
     });
     add(tr("重命名"), [key] { key->renameSolt(); });
-    add(tr("打开所在文件夹"), [existing] {
+    QAction *showInFolder = add(tr("打开所在文件夹"), [existing] {
         const QString path = existing();
         if (!path.isEmpty())
             PlatformShell::instance()->showItemInFolder(path);
     });
-    add(tr("复制全路径"), [existing] {
+    QAction *copyPath = add(tr("复制全路径"), [existing] {
         const QString path = existing();
         if (!path.isEmpty())
             QGuiApplication::clipboard()->setText(path);
@@ -302,11 +308,16 @@ void Widget::attachKeyMenu(PushButton *key)
     add(tr("删除"), [key] { key->clearBinding(); });
 
     connect(key, &QWidget::customContextMenuRequested, menu,
-            [menu] {
+            [=] {
+                // Items that would do nothing for this target are greyed
+                // out, looked at each time: the file may have gone since.
+                edit->setEnabled(!editable().isEmpty());
+                showInFolder->setEnabled(!existing().isEmpty());
+                copyPath->setEnabled(!existing().isEmpty());
                 menu->move(QCursor::pos());
                 menu->show();
             });
-    connect(key, &QPushButton::clicked, key, [key] { PushButton::runScript(QString(key->target())); });
+    connect(key, &QPushButton::clicked, key, [key] { key->launchTarget(); });
 }
 
 // ---- geometry and dragging --------------------------------------------------
@@ -445,7 +456,7 @@ void Widget::initTrayIcon()
     connect(trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
-                    show();
+                    bringToFront();
             });
 
     connect(UserNotice::instance(), &UserNotice::posted, trayIcon,
@@ -455,7 +466,7 @@ void Widget::initTrayIcon()
     trayMenuPtr->setStyleSheet(QString::fromLatin1(kMenuStyle));
     trayIcon->setContextMenu(trayMenuPtr);
 
-    addMenuAction(tr("设置"), [this](QAction *) { show(); });
+    addMenuAction(tr("设置"), [this](QAction *) { bringToFront(); });
     addMenuAction(tr("设置Python路径"), [this](QAction *) { setInterpreterPath(this); });
     addMenuAction(tr("帮助"), [this](QAction *) { showHelpPage(); });
     addMenuAction(tr("清空所有设置"), [this](QAction *) {
@@ -468,6 +479,18 @@ void Widget::initTrayIcon()
                   [this](QAction *action) { toggleStartup(action); });
     addMenuAction(tr("重置系统参数"), [this](QAction *) { resetSystemParameters(); });
     addMenuAction(tr("退出"), [this](QAction *) { quitApplication(); });
+}
+
+// Shown, and in front of whatever covers it, with the focus: asked for from
+// the tray, the user wants to work with it now.
+void Widget::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 void Widget::addMenuAction(const QString &text, const std::function<void(QAction *)> &handler)
@@ -487,6 +510,9 @@ bool Widget::confirmDelete(const QString &message)
     auto *cancel = new QPushButton(tr("取消"));
     box.addButton(ok, QMessageBox::AcceptRole);
     box.addButton(cancel, QMessageBox::RejectRole);
+    // What cannot be undone is never the answer Enter gives.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == ok;
 }

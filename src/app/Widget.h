@@ -29,6 +29,7 @@ public:
 
     void clearAllKeys();
     void toggleWindow();
+    void bringToFront();
     void quitApplication();
 
     // The user's side of the tray menu, also used by tests.

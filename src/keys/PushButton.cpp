@@ -9,6 +9,7 @@
 #include "keys/Launcher.h"
 #include "keys/TargetIcons.h"
 #include "keys/TargetText.h"
+#include "system/UserNotice.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +94,8 @@ void PushButton::createRenameEditor()
     layout->setSpacing(0);
     layout->addWidget(renameEdit);
     connect(renameEdit, &QLineEdit::editingFinished, this, &PushButton::finishRename);
+    // Escape is the editor's own: it cancels the rename.
+    renameEdit->installEventFilter(this);
 }
 
 void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
@@ -293,6 +297,7 @@ void PushButton::renameSolt()
 {
     aliasLabel->setText(QString());
     createRenameEditor();
+    renaming = true;
     renameEdit->show();
     renameEdit->setFocus(Qt::OtherFocusReason);
     renameEdit->setText(labelText());
@@ -302,6 +307,10 @@ void PushButton::renameSolt()
 void PushButton::finishRename()
 {
     createRenameEditor();
+    // Return and the focus leaving the editor both end it: the first counts.
+    if (!renaming)
+        return;
+    renaming = false;
     renameEdit->hide();
     renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
     const QString text = renameEdit->text();
@@ -313,10 +322,46 @@ void PushButton::finishRename()
         unavailableAlias.clear();
         ConfigStore::configuration().setKeyAlias(isKeypad, number, text);
     } else {
-        // Nothing to store: show what the key showed before the editor opened.
-        aliasLabel->setText(fullFilePath.isEmpty() ? QString() : labelText());
+        // An emptied name takes the alias away: the target's own name shows.
+        if (!alias.isEmpty() || !unavailableAlias.isEmpty()) {
+            alias.clear();
+            unavailableAlias.clear();
+            ConfigStore::configuration().setKeyAlias(isKeypad, number, QString());
+        }
+        showLabel();
     }
     clearFocus();
+}
+
+void PushButton::cancelRename()
+{
+    if (!renaming)
+        return;
+    renaming = false;
+    renameEdit->hide();
+    renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
+    showLabel();
+    clearFocus();
+}
+
+// The name as it stands: nothing for an unbound key without an alias.
+void PushButton::showLabel()
+{
+    aliasLabel->setText(fullFilePath.isEmpty() && !hasNonBlank(alias) ? QString() : labelText());
+}
+
+bool PushButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == renameEdit && renameEdit
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Taken before any shortcut of the window can claim it.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            cancelRename();
+        return true;
+    }
+    return QPushButton::eventFilter(watched, event);
 }
 
 // "Alt", then "Ctrl", for the modifiers that are set.
@@ -376,9 +421,40 @@ void PushButton::onHotkeyActivated()
 {
     LOG_INFO("%s", qUtf8Printable(fullFilePath));
     if (!fullFilePath.isEmpty())
-        runScript(fullFilePath);
+        launchTarget();
     else
         paste();
+}
+
+void PushButton::launchTarget()
+{
+    // The file or folder may have gone since it was bound (deleted, a stick
+    // pulled out); a web address is always there.
+    if (!fullFilePath.isEmpty() && !isValidTarget(fullFilePath)) {
+        targetGone();
+        return;
+    }
+    runScript(fullFilePath);
+}
+
+// The key becomes what start-up makes of a missing target: unbound for this
+// run, the binding kept in the file, the tip naming what is missing. Its
+// hotkey is given back too: on an unbound key a press would paste the
+// clipboard over the stored binding.
+void PushButton::targetGone()
+{
+    const QString target = fullFilePath;
+    LOG_WARNING("target not found, key left unbound for this run: %s", qUtf8Printable(target));
+    unavailableTarget = target;
+    unavailableAlias = alias;
+    fullFilePath.clear();
+    alias.clear();
+    aliasLabel->setText(QString());
+    refreshIcon();
+    globalShortcut->setShortcut(QKeySequence());
+    setHotkeyAnswer(HotkeyState::None);
+    UserNotice::post(tr("文件不存在"),
+                     tr("%1\n已不在原处，这个键暂时停用。文件回来后，把它重新拖放到键上即可。").arg(target));
 }
 
 void PushButton::updateShortcutScript()

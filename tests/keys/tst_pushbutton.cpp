@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(hotkeys->calls.size(), 1); // the empty sequence, asked for anyway
 
         key.setTarget(QStringLiteral("https://example.org/x"));
-        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("https://example.org/x"));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("example.org"));
         QCOMPARE(attr(false, 2, "fullFilePath"), QStringLiteral("https://example.org/x"));
 
         setAttr(false, 2, "alias", "kept?");
@@ -325,6 +325,39 @@ private Q_SLOTS:
         key.clearBinding();
         key.setTarget(file(QStringLiteral("fresh.txt")));
         QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("fresh"));
+    }
+
+    // Escape leaves the name as it was; an emptied name takes the alias away,
+    // so the file's own name shows, now and at the next start.
+    void renameCancelledOrEmptied()
+    {
+        setAttr(false, 3, "fullFilePath", file(QStringLiteral("plan.txt")));
+        setAttr(false, 3, "alias", QStringLiteral("Plan A"));
+        PushButton key(false, 3);
+        key.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&key));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("Plan A"));
+
+        key.renameSolt();
+        QLineEdit *editor = WindowParts::renameEditor(&key);
+        QTest::keyClicks(editor, QStringLiteral("Other"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("Plan A"));
+        QCOMPARE(attr(false, 3, "alias"), QStringLiteral("Plan A"));
+        // The editor losing the focus afterwards stores nothing either.
+        editor->clearFocus();
+        QCOMPARE(attr(false, 3, "alias"), QStringLiteral("Plan A"));
+
+        key.renameSolt();
+        QCOMPARE(editor->text(), QStringLiteral("Plan A"));
+        QTest::keyClick(editor, Qt::Key_Backspace); // all of it is selected
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("plan"));
+        QCOMPARE(attr(false, 3, "alias"), QString());
+        PushButton restarted(false, 3);
+        QCOMPARE(WindowParts::nameLabel(&restarted)->text(), QStringLiteral("plan"));
     }
 
     void hotkeyText_data()
