@@ -413,11 +413,16 @@ void Widget::tellTakenHotkeys()
             }
         }
     }
-    if (taken.isEmpty())
+    QStringList lines = taken;
+    if (!taken.isEmpty())
+        lines << tr("这些键的数字和勾选框标为红色：换一个组合，或关闭占用它的程序。");
+    if (!takenWindowHotkeys.isEmpty()) {
+        lines << takenWindowHotkeys;
+        lines << tr("窗口可以从托盘图标打开，托盘菜单里也有“退出”。");
+    }
+    if (lines.isEmpty())
         return;
-    UserNotice::post(KeyToolTip::takenText(),
-                     taken.join(QLatin1Char('\n')) + QLatin1Char('\n')
-                         + tr("这些键的勾选框标为红色：换一个组合，或关闭占用它的程序。"));
+    UserNotice::post(KeyToolTip::takenText(), lines.join(QLatin1Char('\n')));
 }
 
 void Widget::paintEvent(QPaintEvent *event)
@@ -566,30 +571,39 @@ void Widget::showHelpPage()
 
 // ---- window hotkeys ---------------------------------------------------------
 
-void Widget::addWindowShortcut(const QString &keyText, const std::function<void()> &action,
-                               const std::function<void(QxtGlobalShortcut *)> &configure)
+bool Widget::addWindowShortcut(const QString &keyText, const std::function<void()> &action,
+                               const std::function<bool(QxtGlobalShortcut *)> &configure)
 {
     auto *shortcut = new QxtGlobalShortcut(this);
-    shortcut->setShortcut(QKeySequence(keyText, QKeySequence::NativeText));
+    bool registered = shortcut->setShortcut(QKeySequence(keyText, QKeySequence::NativeText));
     if (configure)
-        configure(shortcut);
+        registered = configure(shortcut);
     connect(shortcut, &QxtGlobalShortcut::activated, shortcut, [action] { action(); });
+    return registered;
 }
 
 void Widget::createWindowHotkeys()
 {
-    addWindowShortcut(QStringLiteral("Ctrl+Alt+Q"), [this] { quitApplication(); });
-    addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); });
+    // What the start-up message names when another program holds it.
+    auto note = [this](bool registered, const QString &hotkey, const QString &purpose) {
+        if (!registered)
+            takenWindowHotkeys << tr("%1：%2").arg(purpose, hotkey);
+    };
+    note(addWindowShortcut(QStringLiteral("Ctrl+Alt+Q"), [this] { quitApplication(); }),
+         QStringLiteral("Ctrl+Alt+Q"), tr("退出"));
+    note(addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); }), QStringLiteral("Ctrl+Alt+0"),
+         tr("显示/隐藏窗口"));
     // The keypad's 0. Kept as documented: this object first asks for the main
     // row's Ctrl+Alt+0 as well, which the previous one holds, so every start
     // logs that one refused registration; the configure step then gives it
     // the keypad's 0 with the same modifiers.
-    addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); },
-                      [](QxtGlobalShortcut *shortcut) {
-                          shortcut->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0"),
-                                                             QKeySequence::NativeText),
-                                                VirtualKey::keypadKey(0));
-                      });
+    note(addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); },
+                           [](QxtGlobalShortcut *shortcut) {
+                               return shortcut->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0"),
+                                                                         QKeySequence::NativeText),
+                                                            VirtualKey::keypadKey(0));
+                           }),
+         KeyToolTip::hotkeyInWords(true, 0, 3u), tr("显示/隐藏窗口"));
 }
 
 void Widget::toggleWindow()

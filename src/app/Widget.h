@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -58,8 +59,9 @@ private:
     void initTrayIcon();
     void addMenuAction(const QString &text, const std::function<void(QAction *)> &handler);
     void createWindowHotkeys();
-    void addWindowShortcut(const QString &keyText, const std::function<void()> &action,
-                           const std::function<void(QxtGlobalShortcut *)> &configure = {});
+    // True when the system holds the hotkey for us (after `configure`, when given).
+    bool addWindowShortcut(const QString &keyText, const std::function<void()> &action,
+                           const std::function<bool(QxtGlobalShortcut *)> &configure = {});
     void createCloseButton();
     QString helpPageAddress() const;
     void afterFirstPaint();
@@ -73,4 +75,6 @@ private:
     QPoint dragOffset;
     QMenu *trayMenuPtr = nullptr;
     bool painted = false;
+    // The window hotkeys another program holds, as the start-up message names them.
+    QStringList takenWindowHotkeys;
 };

@@ -124,7 +124,8 @@ void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
 
 void PushButton::buildKeyLayout()
 {
-    auto *numberLabel = new QLabel(QString::number(number), this);
+    numberLabel = new QLabel(QString::number(number), this);
+    numberLabel->setObjectName(QStringLiteral("keyNumber"));
     altCheck = new QCheckBox(QStringLiteral("Alt"));
     ctrlCheck = new QCheckBox(QStringLiteral("Ctrl"));
 
@@ -488,13 +489,15 @@ void PushButton::setHotkeyAnswer(HotkeyState state)
     const bool taken = state == HotkeyState::Refused;
     if (taken == wasTaken)
         return;
-    // The style sheet draws the ticked boxes of a taken hotkey in the
-    // warning colour; a changed property takes a new polish.
-    for (QCheckBox *box : {altCheck, ctrlCheck}) {
-        box->setProperty("hotkeyTaken", taken);
-        box->style()->unpolish(box);
-        box->style()->polish(box);
-        box->update();
+    // The style sheet draws the ticked boxes of a taken hotkey and the key's
+    // number in the warning colour: the number is marked even where no box
+    // is ticked (a keypad key's bare digit). A changed property takes a new
+    // polish.
+    for (QWidget *part : std::initializer_list<QWidget *>{altCheck, ctrlCheck, numberLabel}) {
+        part->setProperty("hotkeyTaken", taken);
+        part->style()->unpolish(part);
+        part->style()->polish(part);
+        part->update();
     }
 }
 

@@ -108,6 +108,7 @@ private:
     bool isKeypad = false;
     QPoint pressPos;
     QDrag *activeDrag = nullptr;
+    QLabel *numberLabel = nullptr;
     QCheckBox *altCheck = nullptr;
     QCheckBox *ctrlCheck = nullptr;
     KeyIconView *iconBox = nullptr;
