@@ -32,6 +32,7 @@ public:
     // Not while the portal is being asked: what is registered meanwhile is
     // only answered later.
     bool confirmsRegistrations() const override;
+    bool available() const override { return !refused; }
 
     // The backend in use; AskPortal until the portal has answered.
     HotkeyBackendChoice::Backend backend() const { return chosen; }
@@ -42,6 +43,7 @@ private:
     void portalAnswered(uint version);
     void usePortal(bool fallBack);
     void fallBackToX11();
+    void portalRefused();
     void tellUserX11Only();
 
     std::unique_ptr<NativeHotkeys> x11;
@@ -50,6 +52,9 @@ private:
     HotkeyBackendChoice::Environment environment;
     QString desktop;
     HotkeyBackendChoice::Backend chosen = HotkeyBackendChoice::Backend::X11;
+    // The portal, asked for by name, refused us and no X display stands in:
+    // nothing takes hotkeys.
+    bool refused = false;
     // Registered while the portal had not answered yet.
     QSet<Combination> waiting;
     // Accepted by the backend in use.

@@ -36,6 +36,11 @@ bool NativeHotkeys::confirmsRegistrations() const
     return true;
 }
 
+bool NativeHotkeys::available() const
+{
+    return true;
+}
+
 QString NativeHotkeys::reportedTrigger(quint32 nativeKey) const
 {
     Q_UNUSED(nativeKey)

@@ -26,6 +26,11 @@ public:
     // nothing about combinations other programs hold).
     virtual bool confirmsRegistrations() const;
 
+    // False when the system takes no hotkeys at all (a desktop portal that
+    // refused us, with no X display to grab keys on instead): a refusal then
+    // says nothing about other programs.
+    virtual bool available() const;
+
     // The trigger the system reports for the combination now registered for
     // this key, in its own words; empty where it reports none (a desktop
     // portal reports one, key grabs and Windows do not).

@@ -37,6 +37,11 @@ QString takenText()
     return tr("热键已被其他程序占用");
 }
 
+QString unavailableText()
+{
+    return tr("桌面不接受热键：这个热键不能用，单击按键仍可打开");
+}
+
 QStringList lines(const Facts &facts)
 {
     QStringList out;
@@ -51,6 +56,8 @@ QStringList lines(const Facts &facts)
         if (!hotkey.isEmpty()) {
             if (facts.state == HotkeyState::Refused)
                 out << tr("热键 %1：%2").arg(hotkey, takenText());
+            else if (facts.state == HotkeyState::Unavailable)
+                out << tr("热键 %1：%2").arg(hotkey, unavailableText());
             else if (facts.state != HotkeyState::None)
                 out << tr("按 %1 也可粘贴剪贴板中的路径或网址").arg(hotkey);
         }
@@ -62,6 +69,9 @@ QStringList lines(const Facts &facts)
     switch (facts.state) {
     case HotkeyState::Refused:
         out << takenText();
+        break;
+    case HotkeyState::Unavailable:
+        out << unavailableText();
         break;
     case HotkeyState::Registered:
         out << (bareKeypad ? tr("未勾选 Alt、Ctrl：在任何程序中按小键盘 %1 都会打开它").arg(facts.number)

@@ -9,6 +9,7 @@ enum class HotkeyState {
     Registered,  // the system holds it for us
     Refused,     // another program holds it (or the system would not)
     Unconfirmed, // handed to a system that answers later or never (a desktop portal)
+    Unavailable, // nothing takes hotkeys here (a refusing portal and no X display)
 };
 
 // The words a key's tool tip is made of.
@@ -42,5 +43,8 @@ QStringList lines(const Facts &facts);
 
 // The tip's statement of a hotkey another program holds.
 QString takenText();
+
+// The tip's statement of a hotkey nothing on this desktop takes.
+QString unavailableText();
 
 } // namespace KeyToolTip

@@ -1,6 +1,7 @@
 #include "keys/PushButton.h"
 
 #include "system/Log.h"
+#include "hotkeys/HotkeyAnswers.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "hotkeys/NativeHotkeys.h"
@@ -79,6 +80,8 @@ PushButton::PushButton(bool isKeypad, int number, const ConfigStore::KeyBinding 
     buildKeyLayout();
     bindGlobalShortcut();
     updateShortcutScript();
+    // Asked again when the system's earlier answer no longer holds.
+    connect(HotkeyAnswers::instance(), &HotkeyAnswers::changed, this, &PushButton::updateShortcutScript);
 }
 
 // Made on the first rename: most keys are never renamed, and eighteen line
@@ -476,7 +479,7 @@ void PushButton::updateShortcutScript()
         // The empty sequence asks for nothing: nothing was refused either.
         setHotkeyAnswer(HotkeyState::None);
     else if (!ok)
-        setHotkeyAnswer(HotkeyState::Refused);
+        setHotkeyAnswer(NativeHotkeys::instance()->available() ? HotkeyState::Refused : HotkeyState::Unavailable);
     else
         setHotkeyAnswer(NativeHotkeys::instance()->confirmsRegistrations() ? HotkeyState::Registered
                                                                            : HotkeyState::Unconfirmed);
@@ -484,9 +487,10 @@ void PushButton::updateShortcutScript()
 
 void PushButton::setHotkeyAnswer(HotkeyState state)
 {
-    const bool wasTaken = hotkeyAnswer == HotkeyState::Refused;
+    // A hotkey nothing takes is marked as a taken one: neither works.
+    const bool wasTaken = hotkeyAnswer == HotkeyState::Refused || hotkeyAnswer == HotkeyState::Unavailable;
     hotkeyAnswer = state;
-    const bool taken = state == HotkeyState::Refused;
+    const bool taken = state == HotkeyState::Refused || state == HotkeyState::Unavailable;
     if (taken == wasTaken)
         return;
     // The style sheet draws the ticked boxes of a taken hotkey and the key's
