@@ -27,6 +27,14 @@ public:
         return id >= 0 && UnregisterHotKey(nullptr, id) != 0;
     }
 
+    bool keypadNeedsNumLock() const override { return true; }
+
+    bool numLockOn() override
+    {
+        // The low bit is the toggle's state.
+        return (GetKeyState(VK_NUMLOCK) & 1) != 0;
+    }
+
     bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override
     {
         // Thread messages come through the dispatcher's filter; window

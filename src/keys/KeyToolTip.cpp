@@ -90,6 +90,9 @@ QStringList lines(const Facts &facts)
     case HotkeyState::None:
         break;
     }
+    if (facts.keypad && facts.numLockOff
+        && (facts.state == HotkeyState::Registered || facts.state == HotkeyState::Unconfirmed))
+        out << tr("Num Lock 已关闭：小键盘现在发出方向键，这个热键不会响应；打开 Num Lock 即可");
     return out;
 }
 

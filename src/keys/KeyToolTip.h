@@ -24,6 +24,7 @@ struct Facts {
     QString missingTarget;      // the stored target, not there in this run
     HotkeyState state = HotkeyState::None;
     QString reportedTrigger;    // the trigger the desktop reports, where it does
+    bool numLockOff = false;    // Num Lock is off where the keypad's hotkeys need it
 };
 
 // The hotkey as a user reads it: "Ctrl+Alt+5", "Alt+小键盘 5", "小键盘 5";

@@ -519,6 +519,8 @@ QString PushButton::toolTipText() const
     facts.target = fullFilePath;
     facts.missingTarget = unavailableTarget;
     facts.state = hotkeyAnswer;
+    NativeHotkeys *system = NativeHotkeys::instance();
+    facts.numLockOff = isKeypad && system->keypadNeedsNumLock() && !system->numLockOn();
     if (hotkeyAnswer == HotkeyState::Unconfirmed)
         facts.reportedTrigger = NativeHotkeys::instance()->reportedTrigger(
             isKeypad ? VirtualKey::keypadKey(number) : VirtualKey::Digit0 + quint32(number));

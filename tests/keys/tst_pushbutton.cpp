@@ -360,6 +360,37 @@ private Q_SLOTS:
         QCOMPARE(WindowParts::nameLabel(&restarted)->text(), QStringLiteral("plan"));
     }
 
+    // Where the keypad's hotkeys need Num Lock (Windows, a desktop portal),
+    // a keypad key's tip says so while it is off, and only then.
+    void numLockOffIsTold_data()
+    {
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<bool>("needsNumLock");
+        QTest::addColumn<bool>("numLockOn");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("keypad, off") << true << true << false << true;
+        QTest::newRow("keypad, on") << true << true << true << false;
+        QTest::newRow("keypad, grabs need no Num Lock") << true << false << false << false;
+        QTest::newRow("main row, off") << false << true << false << false;
+    }
+    void numLockOffIsTold()
+    {
+        QFETCH(bool, keypad);
+        QFETCH(bool, needsNumLock);
+        QFETCH(bool, numLockOn);
+        QFETCH(bool, told);
+        setAttr(keypad, 6, "fullFilePath", file(QStringLiteral("six.txt")));
+        setAttr(keypad, 6, "shortcuts", "Ctrl");
+        PushButton key(keypad, 6);
+        QCOMPARE(key.hotkeyState(), HotkeyState::Registered);
+        hotkeys->needsNumLock = needsNumLock;
+        hotkeys->numLock = numLockOn;
+        QCOMPARE(key.toolTipText().contains(QStringLiteral("Num Lock 已关闭")), told);
+        // Read as the tip is shown: switched on, the line goes.
+        hotkeys->numLock = true;
+        QVERIFY(!key.toolTipText().contains(QStringLiteral("Num Lock")));
+    }
+
     void hotkeyText_data()
     {
         QTest::addColumn<unsigned int>("modifiers");
