@@ -1,6 +1,9 @@
 #include "hotkeys/NativeHotkeys.h"
 
+#include "hotkeys/HotkeyRepeatFilter.h"
 #include "hotkeys/KeyCodes.h"
+
+#include <QTimer>
 
 #include <windows.h>
 
@@ -50,8 +53,33 @@ public:
         // held: the combination is matched without it.
         *nativeFlags = LOWORD(msg->lParam) & ~HotkeyFlag::NoRepeat;
         *nativeKey = HIWORD(msg->lParam);
+        // Where the no-repeat flag is not honoured (Wine), a held combination
+        // posts a hotkey for every keyboard repeat: those are dropped here.
+        if (!repeats.isNewPress(*nativeKey, *nativeFlags))
+            return false;
+        watchRelease();
         return true;
     }
+
+private:
+    // Looks at the keys until the combination let through is let go, so that
+    // its next press counts even when it comes with the same keys down.
+    void watchRelease()
+    {
+        if (!releaseWatch) {
+            releaseWatch = new QTimer;
+            releaseWatch->setInterval(20);
+            QObject::connect(releaseWatch, &QTimer::timeout, [this] {
+                if (!repeats.poll())
+                    releaseWatch->stop();
+            });
+        }
+        releaseWatch->start();
+    }
+
+    HotkeyRepeatFilter repeats{[](quint32 virtualKey) { return (GetAsyncKeyState(int(virtualKey)) & 0x8000) != 0; }};
+    // Lives as long as the backend, for the life of the process.
+    QTimer *releaseWatch = nullptr;
 };
 
 } // namespace
