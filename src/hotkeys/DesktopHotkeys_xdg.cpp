@@ -3,6 +3,7 @@
 #include "hotkeys/HotkeyAnswers.h"
 #include "hotkeys/NativeHotkeys_x11.h"
 #include "hotkeys/PortalHotkeys_xdg.h"
+#include "hotkeys/PortalShortcut.h"
 #include "system/Log.h"
 #include "system/UserNotice.h"
 
@@ -168,6 +169,11 @@ bool DesktopHotkeys::readPress(const QByteArray &eventType, void *message, quint
 QString DesktopHotkeys::reportedTrigger(quint32 nativeKey) const
 {
     return current ? current->reportedTrigger(nativeKey) : QString();
+}
+
+bool DesktopHotkeys::keypadNeedsNumLock() const
+{
+    return current && current == portal.get() && PortalShortcut::keypadNeedsNumLock(desktop);
 }
 
 bool DesktopHotkeys::confirmsRegistrations() const

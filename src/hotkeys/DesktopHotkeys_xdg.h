@@ -33,8 +33,8 @@ public:
     // only answered later.
     bool confirmsRegistrations() const override;
     bool available() const override { return !refused; }
-    // Through the portal as well: its keypad triggers answer only with Num Lock on.
-    bool keypadNeedsNumLock() const override { return current && current != x11.get(); }
+    // Through a portal whose keypad triggers are keysyms.
+    bool keypadNeedsNumLock() const override;
     bool numLockOn() override { return x11->numLockOn(); }
 
     // The backend in use; AskPortal until the portal has answered.
