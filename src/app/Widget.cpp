@@ -302,23 +302,29 @@ void Widget::attachKeyMenu(PushButton *key)
         auto *action = new QAction(text, this);
         menu->addAction(action);
         connect(action, &QAction::triggered, action, [operation] { operation(); });
+        return action;
     };
     auto existing = [key] {
         const QString path = key->target();
         return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
     };
-    add(tr("编辑"), [existing] {
+    // A text editor opens files; a folder is shown by its own item.
+    auto editable = [existing] {
         const QString path = existing();
+        return !path.isEmpty() && !QFileInfo(path).isDir() ? path : QString();
+    };
+    QAction *edit = add(tr("编辑"), [editable] {
+        const QString path = editable();
         if (!path.isEmpty())
             PlatformShell::instance()->editFile(path);
     });
     add(tr("重命名"), [key] { key->renameSolt(); });
-    add(tr("打开所在文件夹"), [existing] {
+    QAction *showInFolder = add(tr("打开所在文件夹"), [existing] {
         const QString path = existing();
         if (!path.isEmpty())
             PlatformShell::instance()->showItemInFolder(path);
     });
-    add(tr("复制全路径"), [existing] {
+    QAction *copyPath = add(tr("复制全路径"), [existing] {
         const QString path = existing();
         if (!path.isEmpty())
             QGuiApplication::clipboard()->setText(path);
@@ -327,11 +333,16 @@ void Widget::attachKeyMenu(PushButton *key)
     add(tr("删除"), [key] { key->clearBinding(); });
 
     connect(key, &QWidget::customContextMenuRequested, menu,
-            [menu] {
+            [=] {
+                // Items that would do nothing for this target are greyed
+                // out, looked at each time: the file may have gone since.
+                edit->setEnabled(!editable().isEmpty());
+                showInFolder->setEnabled(!existing().isEmpty());
+                copyPath->setEnabled(!existing().isEmpty());
                 menu->move(QCursor::pos());
                 menu->show();
             });
-    connect(key, &QPushButton::clicked, key, [key] { PushButton::runScript(QString(key->target())); });
+    connect(key, &QPushButton::clicked, key, [key] { key->launchTarget(); });
 }
 
 // ---- geometry and dragging --------------------------------------------------
@@ -427,11 +438,16 @@ void Widget::tellTakenHotkeys()
             }
         }
     }
-    if (taken.isEmpty())
+    QStringList lines = taken;
+    if (!taken.isEmpty())
+        lines << tr("这些键的数字和勾选框标为红色：换一个组合，或关闭占用它的程序。");
+    if (!takenWindowHotkeys.isEmpty()) {
+        lines << takenWindowHotkeys;
+        lines << tr("窗口可以从托盘图标打开，托盘菜单里也有“退出”。");
+    }
+    if (lines.isEmpty())
         return;
-    UserNotice::post(KeyToolTip::takenText(),
-                     taken.join(QLatin1Char('\n')) + QLatin1Char('\n')
-                         + tr("这些键的勾选框标为红色：换一个组合，或关闭占用它的程序。"));
+    UserNotice::post(KeyToolTip::takenText(), lines.join(QLatin1Char('\n')));
 }
 
 void Widget::paintEvent(QPaintEvent *event)
@@ -470,7 +486,7 @@ void Widget::initTrayIcon()
     connect(trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
-                    show();
+                    bringToFront();
             });
 
     connect(UserNotice::instance(), &UserNotice::posted, trayIcon,
@@ -480,7 +496,7 @@ void Widget::initTrayIcon()
     trayMenuPtr->setStyleSheet(QString::fromLatin1(kMenuStyle));
     trayIcon->setContextMenu(trayMenuPtr);
 
-    addMenuAction(tr("设置"), [this](QAction *) { show(); });
+    addMenuAction(tr("设置"), [this](QAction *) { bringToFront(); });
     // One dialog of each kind at a time: the menu stays usable while one is
     // open, and another click brings the open one back instead of stacking
     // a new one on it.
@@ -512,6 +528,18 @@ void Widget::initTrayIcon()
     addMenuAction(tr("退出"), [this](QAction *) { quitApplication(); });
 }
 
+// Shown, and in front of whatever covers it, with the focus: asked for from
+// the tray, the user wants to work with it now.
+void Widget::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
 void Widget::addMenuAction(const QString &text, const std::function<void(QAction *)> &handler)
 {
     auto *action = new QAction(text, this);
@@ -530,6 +558,9 @@ bool Widget::confirmDelete(const QString &message)
     box.addButton(ok, QMessageBox::AcceptRole);
     box.addButton(cancel, QMessageBox::RejectRole);
     openConfirmation = &box;
+    // What cannot be undone is never the answer Enter gives.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == ok;
 }
@@ -591,30 +622,39 @@ void Widget::showHelpPage()
 
 // ---- window hotkeys ---------------------------------------------------------
 
-void Widget::addWindowShortcut(const QString &keyText, const std::function<void()> &action,
-                               const std::function<void(QxtGlobalShortcut *)> &configure)
+bool Widget::addWindowShortcut(const QString &keyText, const std::function<void()> &action,
+                               const std::function<bool(QxtGlobalShortcut *)> &configure)
 {
     auto *shortcut = new QxtGlobalShortcut(this);
-    shortcut->setShortcut(QKeySequence(keyText, QKeySequence::NativeText));
+    bool registered = shortcut->setShortcut(QKeySequence(keyText, QKeySequence::NativeText));
     if (configure)
-        configure(shortcut);
+        registered = configure(shortcut);
     connect(shortcut, &QxtGlobalShortcut::activated, shortcut, [action] { action(); });
+    return registered;
 }
 
 void Widget::createWindowHotkeys()
 {
-    addWindowShortcut(QStringLiteral("Ctrl+Alt+Q"), [this] { quitApplication(); });
-    addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); });
+    // What the start-up message names when another program holds it.
+    auto note = [this](bool registered, const QString &hotkey, const QString &purpose) {
+        if (!registered)
+            takenWindowHotkeys << tr("%1：%2").arg(purpose, hotkey);
+    };
+    note(addWindowShortcut(QStringLiteral("Ctrl+Alt+Q"), [this] { quitApplication(); }),
+         QStringLiteral("Ctrl+Alt+Q"), tr("退出"));
+    note(addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); }), QStringLiteral("Ctrl+Alt+0"),
+         tr("显示/隐藏窗口"));
     // The keypad's 0. Kept as documented: this object first asks for the main
     // row's Ctrl+Alt+0 as well, which the previous one holds, so every start
     // logs that one refused registration; the configure step then gives it
     // the keypad's 0 with the same modifiers.
-    addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); },
-                      [](QxtGlobalShortcut *shortcut) {
-                          shortcut->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0"),
-                                                             QKeySequence::NativeText),
-                                                VirtualKey::keypadKey(0));
-                      });
+    note(addWindowShortcut(QStringLiteral("Ctrl+Alt+0"), [this] { toggleWindow(); },
+                           [](QxtGlobalShortcut *shortcut) {
+                               return shortcut->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0"),
+                                                                         QKeySequence::NativeText),
+                                                            VirtualKey::keypadKey(0));
+                           }),
+         KeyToolTip::hotkeyInWords(true, 0, 3u), tr("显示/隐藏窗口"));
 }
 
 void Widget::toggleWindow()

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -31,6 +32,7 @@ public:
 
     void clearAllKeys();
     void toggleWindow();
+    void bringToFront();
     void quitApplication();
 
     // The user's side of the tray menu, also used by tests.
@@ -59,8 +61,9 @@ private:
     void initTrayIcon();
     void addMenuAction(const QString &text, const std::function<void(QAction *)> &handler);
     void createWindowHotkeys();
-    void addWindowShortcut(const QString &keyText, const std::function<void()> &action,
-                           const std::function<void(QxtGlobalShortcut *)> &configure = {});
+    // True when the system holds the hotkey for us (after `configure`, when given).
+    bool addWindowShortcut(const QString &keyText, const std::function<void()> &action,
+                           const std::function<bool(QxtGlobalShortcut *)> &configure = {});
     void createCloseButton();
     QString helpPageAddress() const;
     void afterFirstPaint();
@@ -79,4 +82,6 @@ private:
     // The tray's dialogs while they are open.
     QPointer<QMessageBox> openConfirmation;
     bool choosingInterpreter = false;
+    // The window hotkeys another program holds, as the start-up message names them.
+    QStringList takenWindowHotkeys;
 };

@@ -1,12 +1,15 @@
 #include "hotkeys/DesktopHotkeys_xdg.h"
 
+#include "hotkeys/HotkeyAnswers.h"
 #include "hotkeys/NativeHotkeys_x11.h"
 #include "hotkeys/PortalHotkeys_xdg.h"
+#include "hotkeys/PortalShortcut.h"
 #include "system/Log.h"
 #include "system/UserNotice.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QGuiApplication>
 
 DesktopHotkeys::DesktopHotkeys(NativeHotkeys *x11, const HotkeyBackendChoice::Environment &environment,
                                const QString &desktop, QObject *parent)
@@ -46,6 +49,31 @@ void DesktopHotkeys::usePortal(bool fallBack)
     // that offers it: only a session shows that it works.
     if (fallBack)
         connect(portal.get(), &PortalHotkeys::unavailable, this, &DesktopHotkeys::fallBackToX11);
+    else
+        connect(portal.get(), &PortalHotkeys::unavailable, this, &DesktopHotkeys::portalRefused);
+}
+
+// The portal was asked for by name and will not have us. Key grabs do the
+// work wherever there is an X display; without one nothing takes hotkeys,
+// and the user hears it once instead of finding it out key by key.
+void DesktopHotkeys::portalRefused()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        LOG_WARNING("PELLORA_HOTKEYS=portal, but the desktop portal refused the hotkeys: X11 key grabs instead");
+        fallBackToX11();
+        return;
+    }
+    LOG_ERROR("PELLORA_HOTKEYS=portal, but the desktop portal refused the hotkeys and there is no X display: "
+              "no hotkeys");
+    refused = true;
+    portal.release()->deleteLater();
+    current = nullptr;
+    accepted.clear();
+    waiting.clear();
+    UserNotice::post(QStringLiteral("Pellora"),
+                     QStringLiteral("桌面的全局快捷键服务拒绝了 Pellora：所有热键都不能用，包括 Ctrl+Alt+0 和 "
+                                    "Ctrl+Alt+Q。单击按键仍可打开目标，托盘图标可以打开窗口、退出。"));
+    HotkeyAnswers::announceChange();
 }
 
 void DesktopHotkeys::tellUserX11Only()
@@ -84,7 +112,9 @@ void DesktopHotkeys::portalAnswered(uint version)
 void DesktopHotkeys::fallBackToX11()
 {
     chosen = HotkeyBackendChoice::Backend::X11;
-    tellUserX11Only();
+    // On an X11 session the grabs reach every program: nothing to tell.
+    if (HotkeyBackendChoice::isWaylandSession(environment))
+        tellUserX11Only();
     // Gone once its signal has returned.
     portal.release()->deleteLater();
     current = x11.get();
@@ -97,10 +127,14 @@ void DesktopHotkeys::fallBackToX11()
             LOG_ERROR("hotkey 0x%x with flags 0x%x is held by another program", combination.first,
                       combination.second);
     }
+    // The keys hold the portal's "handed to the desktop" until they ask again.
+    HotkeyAnswers::announceChange();
 }
 
 bool DesktopHotkeys::registerHotkey(quint32 nativeKey, quint32 nativeFlags)
 {
+    if (refused)
+        return false;
     if (!current) {
         const Combination combination(nativeKey, nativeFlags);
         if (waiting.contains(combination))
@@ -116,6 +150,8 @@ bool DesktopHotkeys::registerHotkey(quint32 nativeKey, quint32 nativeFlags)
 
 bool DesktopHotkeys::unregisterHotkey(quint32 nativeKey, quint32 nativeFlags)
 {
+    if (refused)
+        return false;
     if (!current)
         return waiting.remove(Combination(nativeKey, nativeFlags));
     accepted.remove(Combination(nativeKey, nativeFlags));
@@ -137,9 +173,14 @@ QString DesktopHotkeys::reportedTrigger(quint32 nativeKey) const
     return current ? current->reportedTrigger(nativeKey) : QString();
 }
 
+bool DesktopHotkeys::keypadNeedsNumLock() const
+{
+    return current && current == portal.get() && PortalShortcut::keypadNeedsNumLock(desktop);
+}
+
 bool DesktopHotkeys::confirmsRegistrations() const
 {
-    return current && current->confirmsRegistrations();
+    return refused || (current && current->confirmsRegistrations());
 }
 
 NativeHotkeys *NativeHotkeys::createPlatform()

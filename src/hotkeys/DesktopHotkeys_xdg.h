@@ -32,6 +32,10 @@ public:
     // Not while the portal is being asked: what is registered meanwhile is
     // only answered later.
     bool confirmsRegistrations() const override;
+    bool available() const override { return !refused; }
+    // Through a portal whose keypad triggers are keysyms.
+    bool keypadNeedsNumLock() const override;
+    bool numLockOn() override { return x11->numLockOn(); }
 
     // The backend in use; AskPortal until the portal has answered.
     HotkeyBackendChoice::Backend backend() const { return chosen; }
@@ -42,6 +46,7 @@ private:
     void portalAnswered(uint version);
     void usePortal(bool fallBack);
     void fallBackToX11();
+    void portalRefused();
     void tellUserX11Only();
 
     std::unique_ptr<NativeHotkeys> x11;
@@ -50,6 +55,9 @@ private:
     HotkeyBackendChoice::Environment environment;
     QString desktop;
     HotkeyBackendChoice::Backend chosen = HotkeyBackendChoice::Backend::X11;
+    // The portal, asked for by name, refused us and no X display stands in:
+    // nothing takes hotkeys.
+    bool refused = false;
     // Registered while the portal had not answered yet.
     QSet<Combination> waiting;
     // Accepted by the backend in use.

@@ -36,6 +36,21 @@ bool NativeHotkeys::confirmsRegistrations() const
     return true;
 }
 
+bool NativeHotkeys::available() const
+{
+    return true;
+}
+
+bool NativeHotkeys::keypadNeedsNumLock() const
+{
+    return false;
+}
+
+bool NativeHotkeys::numLockOn()
+{
+    return true;
+}
+
 QString NativeHotkeys::reportedTrigger(quint32 nativeKey) const
 {
     Q_UNUSED(nativeKey)

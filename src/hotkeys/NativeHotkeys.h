@@ -26,6 +26,18 @@ public:
     // nothing about combinations other programs hold).
     virtual bool confirmsRegistrations() const;
 
+    // False when the system takes no hotkeys at all (a desktop portal that
+    // refused us, with no X display to grab keys on instead): a refusal then
+    // says nothing about other programs.
+    virtual bool available() const;
+
+    // Whether the keypad's digits reach their hotkeys only with Num Lock on:
+    // where a hotkey is registered by virtual key (Windows), the keypad sends
+    // End, Down and so on with Num Lock off. X11 grabs take the key itself.
+    virtual bool keypadNeedsNumLock() const;
+    // Whether Num Lock is on now; true where the system cannot tell.
+    virtual bool numLockOn();
+
     // The trigger the system reports for the combination now registered for
     // this key, in its own words; empty where it reports none (a desktop
     // portal reports one, key grabs and Windows do not).

@@ -1,6 +1,9 @@
 #include "hotkeys/NativeHotkeys.h"
 
+#include "hotkeys/HotkeyRepeatFilter.h"
 #include "hotkeys/KeyCodes.h"
+
+#include <QTimer>
 
 #include <windows.h>
 
@@ -27,6 +30,14 @@ public:
         return id >= 0 && UnregisterHotKey(nullptr, id) != 0;
     }
 
+    bool keypadNeedsNumLock() const override { return true; }
+
+    bool numLockOn() override
+    {
+        // The low bit is the toggle's state.
+        return (GetKeyState(VK_NUMLOCK) & 1) != 0;
+    }
+
     bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override
     {
         // Thread messages come through the dispatcher's filter; window
@@ -42,8 +53,33 @@ public:
         // held: the combination is matched without it.
         *nativeFlags = LOWORD(msg->lParam) & ~HotkeyFlag::NoRepeat;
         *nativeKey = HIWORD(msg->lParam);
+        // Where the no-repeat flag is not honoured (Wine), a held combination
+        // posts a hotkey for every keyboard repeat: those are dropped here.
+        if (!repeats.isNewPress(*nativeKey, *nativeFlags))
+            return false;
+        watchRelease();
         return true;
     }
+
+private:
+    // Looks at the keys until the combination let through is let go, so that
+    // its next press counts even when it comes with the same keys down.
+    void watchRelease()
+    {
+        if (!releaseWatch) {
+            releaseWatch = new QTimer;
+            releaseWatch->setInterval(20);
+            QObject::connect(releaseWatch, &QTimer::timeout, [this] {
+                if (!repeats.poll())
+                    releaseWatch->stop();
+            });
+        }
+        releaseWatch->start();
+    }
+
+    HotkeyRepeatFilter repeats{[](quint32 virtualKey) { return (GetAsyncKeyState(int(virtualKey)) & 0x8000) != 0; }};
+    // Lives as long as the backend, for the life of the process.
+    QTimer *releaseWatch = nullptr;
 };
 
 } // namespace

@@ -96,6 +96,7 @@ public:
     bool registerHotkey(quint32 nativeKey, quint32 nativeFlags) override;
     bool unregisterHotkey(quint32 nativeKey, quint32 nativeFlags) override;
     bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override;
+    bool numLockOn() override;
 
 private:
     struct Grab
@@ -230,6 +231,25 @@ xcb_keycode_t XcbNativeHotkeys::keycodeFor(xcb_keysym_t keysym) const
         }
     }
     return 0;
+}
+
+// The modifier that Num Lock locks, as the server holds it now.
+bool XcbNativeHotkeys::numLockOn()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return true;
+    if (!mappingLoaded)
+        loadKeyboardMapping(c);
+    if (numLockMask == 0)
+        return true;
+    xcb_query_pointer_reply_t *reply =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, xcb_window_t(QX11Info::appRootWindow())), nullptr);
+    if (!reply)
+        return true;
+    const bool on = (reply->mask & numLockMask) != 0;
+    std::free(reply);
+    return on;
 }
 
 QVector<uint16_t> XcbNativeHotkeys::lockVariants() const

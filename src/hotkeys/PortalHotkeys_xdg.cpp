@@ -179,7 +179,9 @@ PortalHotkeys::ShortcutList PortalHotkeys::currentList() const
 void PortalHotkeys::startSession()
 {
     if (busName.isEmpty()) {
+        // No bus, no portal: as good as a refusal.
         state = State::Failed;
+        emit unavailable();
         return;
     }
     state = State::Creating;

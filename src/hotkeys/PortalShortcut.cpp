@@ -113,6 +113,11 @@ QString PortalShortcut::modifierNames(quint32 modFlags)
     return names.join(QLatin1Char('+'));
 }
 
+bool PortalShortcut::keypadNeedsNumLock(const QString &desktop)
+{
+    return keypadKeyName(5, desktop) == QString::fromLatin1(keypadDefaultFormat).arg(5);
+}
+
 QString PortalShortcut::keypadKeyName(int digit, const QString &desktop)
 {
     for (const KeypadSpelling &spelling : keypadSpellings) {

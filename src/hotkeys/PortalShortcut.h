@@ -25,6 +25,9 @@ public:
     // The trigger's key for the keypad's digit on the given desktop
     // (XDG_CURRENT_DESKTOP, a colon-separated list).
     static QString keypadKeyName(int digit, const QString &desktop);
+    // Whether that trigger answers only with Num Lock on: a keysym ("KP_5")
+    // is another one ("KP_End") with Num Lock off.
+    static bool keypadNeedsNumLock(const QString &desktop);
     // The trigger's key for a virtual-key code; empty when there is none.
     static QString keyName(quint32 virtualKey, const QString &desktop);
     // "CTRL", "ALT", "SHIFT", "LOGO" joined by "+", in that order.

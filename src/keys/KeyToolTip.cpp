@@ -38,6 +38,11 @@ QString takenText()
     return Text::tr("热键已被其他程序占用");
 }
 
+QString unavailableText()
+{
+    return Text::tr("桌面不接受热键：这个热键不能用，单击按键仍可打开");
+}
+
 QStringList lines(const Facts &facts)
 {
     QStringList out;
@@ -52,6 +57,8 @@ QStringList lines(const Facts &facts)
         if (!hotkey.isEmpty()) {
             if (facts.state == HotkeyState::Refused)
                 out << Text::tr("热键 %1：%2").arg(hotkey, takenText());
+            else if (facts.state == HotkeyState::Unavailable)
+                out << Text::tr("热键 %1：%2").arg(hotkey, unavailableText());
             else if (facts.state != HotkeyState::None)
                 out << Text::tr("按 %1 也可粘贴剪贴板中的路径或网址").arg(hotkey);
         }
@@ -63,6 +70,9 @@ QStringList lines(const Facts &facts)
     switch (facts.state) {
     case HotkeyState::Refused:
         out << takenText();
+        break;
+    case HotkeyState::Unavailable:
+        out << unavailableText();
         break;
     case HotkeyState::Registered:
         out << (bareKeypad ? Text::tr("未勾选 Alt、Ctrl：在任何程序中按小键盘 %1 都会打开它").arg(facts.number)
@@ -81,6 +91,9 @@ QStringList lines(const Facts &facts)
     case HotkeyState::None:
         break;
     }
+    if (facts.keypad && facts.numLockOff
+        && (facts.state == HotkeyState::Registered || facts.state == HotkeyState::Unconfirmed))
+        out << Text::tr("Num Lock 已关闭：小键盘现在发出方向键，这个热键不会响应；打开 Num Lock 即可");
     return out;
 }
 

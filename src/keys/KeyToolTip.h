@@ -9,6 +9,7 @@ enum class HotkeyState {
     Registered,  // the system holds it for us
     Refused,     // another program holds it (or the system would not)
     Unconfirmed, // handed to a system that answers later or never (a desktop portal)
+    Unavailable, // nothing takes hotkeys here (a refusing portal and no X display)
 };
 
 // The words a key's tool tip is made of.
@@ -23,6 +24,7 @@ struct Facts {
     QString missingTarget;      // the stored target, not there in this run
     HotkeyState state = HotkeyState::None;
     QString reportedTrigger;    // the trigger the desktop reports, where it does
+    bool numLockOff = false;    // Num Lock is off where the keypad's hotkeys need it
 };
 
 // The hotkey as a user reads it: "Ctrl+Alt+5", "Alt+小键盘 5", "小键盘 5";
@@ -42,5 +44,8 @@ QStringList lines(const Facts &facts);
 
 // The tip's statement of a hotkey another program holds.
 QString takenText();
+
+// The tip's statement of a hotkey nothing on this desktop takes.
+QString unavailableText();
 
 } // namespace KeyToolTip

@@ -1,6 +1,7 @@
 #include "keys/PushButton.h"
 
 #include "system/Log.h"
+#include "hotkeys/HotkeyAnswers.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "hotkeys/NativeHotkeys.h"
@@ -17,6 +18,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +80,8 @@ PushButton::PushButton(bool isKeypad, int number, const ConfigStore::KeyBinding 
     buildKeyLayout();
     bindGlobalShortcut();
     updateShortcutScript();
+    // Asked again when the system's earlier answer no longer holds.
+    connect(HotkeyAnswers::instance(), &HotkeyAnswers::changed, this, &PushButton::updateShortcutScript);
 }
 
 // Made on the first rename: most keys are never renamed, and eighteen line
@@ -93,6 +97,8 @@ void PushButton::createRenameEditor()
     layout->setSpacing(0);
     layout->addWidget(renameEdit);
     connect(renameEdit, &QLineEdit::editingFinished, this, &PushButton::finishRename);
+    // Escape is the editor's own: it cancels the rename.
+    renameEdit->installEventFilter(this);
 }
 
 void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
@@ -121,7 +127,8 @@ void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
 
 void PushButton::buildKeyLayout()
 {
-    auto *numberLabel = new QLabel(QString::number(number), this);
+    numberLabel = new QLabel(QString::number(number), this);
+    numberLabel->setObjectName(QStringLiteral("keyNumber"));
     altCheck = new QCheckBox(QStringLiteral("Alt"));
     ctrlCheck = new QCheckBox(QStringLiteral("Ctrl"));
 
@@ -310,6 +317,7 @@ void PushButton::renameSolt()
 {
     aliasLabel->setText(QString());
     createRenameEditor();
+    renaming = true;
     renameEdit->show();
     renameEdit->setFocus(Qt::OtherFocusReason);
     renameEdit->setText(labelText());
@@ -319,6 +327,10 @@ void PushButton::renameSolt()
 void PushButton::finishRename()
 {
     createRenameEditor();
+    // Return and the focus leaving the editor both end it: the first counts.
+    if (!renaming)
+        return;
+    renaming = false;
     renameEdit->hide();
     renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
     const QString text = renameEdit->text();
@@ -330,10 +342,46 @@ void PushButton::finishRename()
         unavailableAlias.clear();
         ConfigStore::configuration().setKeyAlias(isKeypad, number, text);
     } else {
-        // Nothing to store: show what the key showed before the editor opened.
-        aliasLabel->setText(fullFilePath.isEmpty() ? QString() : labelText());
+        // An emptied name takes the alias away: the target's own name shows.
+        if (!alias.isEmpty() || !unavailableAlias.isEmpty()) {
+            alias.clear();
+            unavailableAlias.clear();
+            ConfigStore::configuration().setKeyAlias(isKeypad, number, QString());
+        }
+        showLabel();
     }
     clearFocus();
+}
+
+void PushButton::cancelRename()
+{
+    if (!renaming)
+        return;
+    renaming = false;
+    renameEdit->hide();
+    renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
+    showLabel();
+    clearFocus();
+}
+
+// The name as it stands: nothing for an unbound key without an alias.
+void PushButton::showLabel()
+{
+    aliasLabel->setText(fullFilePath.isEmpty() && !hasNonBlank(alias) ? QString() : labelText());
+}
+
+bool PushButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == renameEdit && renameEdit
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Taken before any shortcut of the window can claim it.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            cancelRename();
+        return true;
+    }
+    return QPushButton::eventFilter(watched, event);
 }
 
 // "Alt", then "Ctrl", for the modifiers that are set.
@@ -393,9 +441,40 @@ void PushButton::onHotkeyActivated()
 {
     LOG_INFO("%s", qUtf8Printable(fullFilePath));
     if (!fullFilePath.isEmpty())
-        runScript(fullFilePath);
+        launchTarget();
     else
         paste();
+}
+
+void PushButton::launchTarget()
+{
+    // The file or folder may have gone since it was bound (deleted, a stick
+    // pulled out); a web address is always there.
+    if (!fullFilePath.isEmpty() && !isValidTarget(fullFilePath)) {
+        targetGone();
+        return;
+    }
+    runScript(fullFilePath);
+}
+
+// The key becomes what start-up makes of a missing target: unbound for this
+// run, the binding kept in the file, the tip naming what is missing. Its
+// hotkey is given back too: on an unbound key a press would paste the
+// clipboard over the stored binding.
+void PushButton::targetGone()
+{
+    const QString target = fullFilePath;
+    LOG_WARNING("target not found, key left unbound for this run: %s", qUtf8Printable(target));
+    unavailableTarget = target;
+    unavailableAlias = alias;
+    fullFilePath.clear();
+    alias.clear();
+    aliasLabel->setText(QString());
+    refreshIcon();
+    globalShortcut->setShortcut(QKeySequence());
+    setHotkeyAnswer(HotkeyState::None);
+    UserNotice::post(tr("文件不存在"),
+                     tr("%1\n已不在原处，这个键暂时停用。文件回来后，把它重新拖放到键上即可。").arg(target));
 }
 
 void PushButton::updateShortcutScript()
@@ -416,7 +495,7 @@ void PushButton::updateShortcutScript()
         // The empty sequence asks for nothing: nothing was refused either.
         setHotkeyAnswer(HotkeyState::None);
     else if (!ok)
-        setHotkeyAnswer(HotkeyState::Refused);
+        setHotkeyAnswer(NativeHotkeys::instance()->available() ? HotkeyState::Refused : HotkeyState::Unavailable);
     else
         setHotkeyAnswer(NativeHotkeys::instance()->confirmsRegistrations() ? HotkeyState::Registered
                                                                            : HotkeyState::Unconfirmed);
@@ -424,18 +503,21 @@ void PushButton::updateShortcutScript()
 
 void PushButton::setHotkeyAnswer(HotkeyState state)
 {
-    const bool wasTaken = hotkeyAnswer == HotkeyState::Refused;
+    // A hotkey nothing takes is marked as a taken one: neither works.
+    const bool wasTaken = hotkeyAnswer == HotkeyState::Refused || hotkeyAnswer == HotkeyState::Unavailable;
     hotkeyAnswer = state;
-    const bool taken = state == HotkeyState::Refused;
+    const bool taken = state == HotkeyState::Refused || state == HotkeyState::Unavailable;
     if (taken == wasTaken)
         return;
-    // The style sheet draws the ticked boxes of a taken hotkey in the
-    // warning colour; a changed property takes a new polish.
-    for (QCheckBox *box : {altCheck, ctrlCheck}) {
-        box->setProperty("hotkeyTaken", taken);
-        box->style()->unpolish(box);
-        box->style()->polish(box);
-        box->update();
+    // The style sheet draws the ticked boxes of a taken hotkey and the key's
+    // number in the warning colour: the number is marked even where no box
+    // is ticked (a keypad key's bare digit). A changed property takes a new
+    // polish.
+    for (QWidget *part : std::initializer_list<QWidget *>{altCheck, ctrlCheck, numberLabel}) {
+        part->setProperty("hotkeyTaken", taken);
+        part->style()->unpolish(part);
+        part->style()->polish(part);
+        part->update();
     }
 }
 
@@ -453,6 +535,8 @@ QString PushButton::toolTipText() const
     facts.target = fullFilePath;
     facts.missingTarget = unavailableTarget;
     facts.state = hotkeyAnswer;
+    NativeHotkeys *system = NativeHotkeys::instance();
+    facts.numLockOff = isKeypad && system->keypadNeedsNumLock() && !system->numLockOn();
     if (hotkeyAnswer == HotkeyState::Unconfirmed)
         facts.reportedTrigger = NativeHotkeys::instance()->reportedTrigger(
             isKeypad ? VirtualKey::keypadKey(number) : VirtualKey::Digit0 + quint32(number));

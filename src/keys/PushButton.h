@@ -32,6 +32,8 @@ public:
     void clearBinding();
     void paste();
     void finishRename();
+    // Ends the rename without storing anything (Escape).
+    void cancelRename();
     // No modifiers and no hotkey: both boxes unticked and whatever the key
     // holds given back to the system. Nothing is stored.
     void releaseHotkey();
@@ -39,6 +41,10 @@ public:
     // Launches a target by its kind through the Launcher; returns once it is
     // handed to the system.
     static void runScript(const QString &target);
+    // What a click or the hotkey does: launches the key's target; a file that
+    // has gone since it was bound turns the key into a missing one, as at
+    // start-up, and the user is told.
+    void launchTarget();
 
     // The hotkey text for a modifier set and a key number, e.g. "Alt+Ctrl+5".
     static QString hotkeyText(unsigned int modifiers, int number);
@@ -72,6 +78,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -88,6 +95,8 @@ private:
     void releaseDrag();
     void setHotkeyAnswer(HotkeyState state);
     void refreshIcon();
+    void targetGone();
+    void showLabel();
 
     QxtGlobalShortcut *globalShortcut = nullptr;
     QLabel *aliasLabel = nullptr;
@@ -99,10 +108,12 @@ private:
     bool isKeypad = false;
     QPoint pressPos;
     QDrag *activeDrag = nullptr;
+    QLabel *numberLabel = nullptr;
     QCheckBox *altCheck = nullptr;
     QCheckBox *ctrlCheck = nullptr;
     KeyIconView *iconBox = nullptr;
     bool iconsShown = false;
+    bool renaming = false;
     HotkeyState hotkeyAnswer = HotkeyState::None;
     // A stored target that was missing at start-up and its stored alias: the
     // binding stays in the file for a drive that comes back, but a new

@@ -7,6 +7,7 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 
 bool isWebAddress(const QString &text)
 {
@@ -58,8 +59,14 @@ QString targetDisplayName(const QString &target)
         return withoutBidiControls(baseNameHidesSecondExtension(file.fileName()) ? file.fileName()
                                                                                  : file.baseName());
     }
-    if (isWebAddress(target))
-        return withoutBidiControls(target);
+    if (isWebAddress(target)) {
+        // The host says which site it is; the whole address stays in the tip.
+        // "www." tells nothing about the site.
+        QString host = QUrl(target).host();
+        if (host.startsWith(QLatin1String("www.")) && host.indexOf(QLatin1Char('.'), 4) > 0)
+            host = host.mid(4);
+        return withoutBidiControls(host.isEmpty() ? target : host);
+    }
     return QStringLiteral("Unknown");
 }
 

@@ -21,7 +21,8 @@ bool beginsWithScheme(const QString &text);
 // What a key shows for its target: the name a launcher file gives itself,
 // else the base name of an existing file or folder (the whole file name when
 // the base name would hide a second extension, as in "invoice.pdf.desktop"),
-// the whole address of a web target, else "Unknown". Never holds
+// the host of a web target without a leading "www." ("debian.org"; the whole
+// address when it has none), else "Unknown". Never holds
 // bidirectional control characters.
 QString targetDisplayName(const QString &target);
 

@@ -112,7 +112,13 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
 {
     if (!reaperReady()) {
         // Without the reaper, Qt's double fork leaves no child of ours behind.
-        if (QProcess::startDetached(program, arguments, workingDirectory))
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setWorkingDirectory(workingDirectory);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        if (process.startDetached())
             return true;
         LOG_ERROR("could not start %s", qUtf8Printable(program));
         return false;
@@ -129,6 +135,10 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // What a started program prints is its own: not written into the
+    // terminal this program may have been started from.
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const QByteArray folder = QFile::encodeName(workingDirectory);
     if (!workingDirectory.isEmpty())
         posix_spawn_file_actions_addchdir_np(&files, folder.constData());

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileDialog>
@@ -74,7 +75,8 @@ class TestWidget : public QObject
         return menus.isEmpty() ? nullptr : menuAction(menus.first(), text);
     }
     // Answers the next modal message box by clicking the button with this text,
-    // or with Escape when the text is empty.
+    // with Escape when the text is empty, or with Enter on whatever has the
+    // box's focus for "Enter".
     static void answerNextBox(const QString &button)
     {
         QTimer::singleShot(0, [button] {
@@ -85,6 +87,10 @@ class TestWidget : public QObject
             }
             if (button.isEmpty()) {
                 QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            if (button == QLatin1String("Enter")) {
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
                 return;
             }
             for (QAbstractButton *b : box->buttons())
@@ -390,7 +396,112 @@ private Q_SLOTS:
 
         keyAction(key, "重命名")->trigger();
         QVERIFY(WindowParts::renameEditor(key)->isVisible());
-        QCOMPARE(WindowParts::renameEditor(key)->text(), QStringLiteral("https://example.org"));
+        QCOMPARE(WindowParts::renameEditor(key)->text(), QStringLiteral("example.org"));
+    }
+
+    // The menu as a right click opens it: the items that would do nothing for
+    // the key's target are greyed out.
+    void keyMenuGreysOutWhatDoesNothing_data()
+    {
+        QTest::addColumn<QString>("bound");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("showAndCopy");
+        QTest::newRow("file") << "file" << true << true;
+        QTest::newRow("folder") << "folder" << false << true;
+        QTest::newRow("address") << "https://www.debian.org/" << false << false;
+        QTest::newRow("unbound") << "" << false << false;
+        QTest::newRow("file gone") << "gone" << false << false;
+    }
+    void keyMenuGreysOutWhatDoesNothing()
+    {
+        QFETCH(QString, bound);
+        QFETCH(bool, edit);
+        QFETCH(bool, showAndCopy);
+        QString target = bound;
+        if (bound == QLatin1String("file") || bound == QLatin1String("gone"))
+            target = file(QStringLiteral("notes.txt"));
+        else if (bound == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(target = dir->path() + QStringLiteral("/a folder")));
+        if (!target.isEmpty())
+            setAttr(keyElementPath(false, 5), "fullFilePath", target);
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        PushButton *key = WindowParts::mainKey(&w, 1, 1);
+        QCOMPARE(key->target(), target);
+        if (bound == QLatin1String("gone"))
+            QVERIFY(QFile::remove(target));
+
+        auto *menu = key->findChild<QMenu *>();
+        QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, key->mapTo(&w, key->rect().center()));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(keyAction(key, "编辑")->isEnabled(), edit);
+        QCOMPARE(keyAction(key, "打开所在文件夹")->isEnabled(), showAndCopy);
+        QCOMPARE(keyAction(key, "复制全路径")->isEnabled(), showAndCopy);
+        for (const char *always : {"重命名", "粘贴", "删除"})
+            QVERIFY(keyAction(key, always)->isEnabled());
+        menu->hide();
+    }
+
+    // A click or the hotkey on a key whose file has gone since it was bound:
+    // nothing is launched, the key shows the target as missing, as a start
+    // would, the tray says so, and the binding stays in the file for when
+    // the file is back.
+    void launchingAGoneFileShowsItMissing_data()
+    {
+        QTest::addColumn<bool>("byHotkey");
+        QTest::newRow("click") << false;
+        QTest::newRow("hotkey") << true;
+    }
+    void launchingAGoneFileShowsItMissing()
+    {
+        QFETCH(bool, byHotkey);
+        const QString doc = file(QStringLiteral("weekly <report>.txt"));
+        const QStringList path = keyElementPath(false, 5);
+        setAttr(path, "fullFilePath", doc);
+        setAttr(path, "alias", QStringLiteral("Weekly"));
+        setAttr(path, "shortcuts", QStringLiteral("Ctrl"));
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        PushButton *key = WindowParts::mainKey(&w, 1, 1);
+        QCOMPARE(WindowParts::nameLabel(key)->text(), QStringLiteral("Weekly"));
+        QVERIFY(hotkeys->held.contains({0x35, 2}));
+        QSignalSpy notices(UserNotice::instance(), &UserNotice::posted);
+        QVERIFY(QFile::remove(doc));
+
+        auto press = [] {
+            RecordingHotkeys::Press p{0x35, 2};
+            long result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
+        };
+        if (byHotkey)
+            press();
+        else
+            QTest::mouseClick(key, Qt::LeftButton);
+        QVERIFY(shell->calls.isEmpty());
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first().at(1).toString().contains(doc));
+        QCOMPARE(WindowParts::nameLabel(key)->text(), QString());
+        QVERIFY(key->toolTipText().contains(QStringLiteral("绑定的目标现在找不到：") + doc.toHtmlEscaped()));
+        QCOMPARE(attr(path, "fullFilePath"), doc);
+        QCOMPARE(attr(path, "alias"), QStringLiteral("Weekly"));
+
+        // The hotkey is given back, as for a target missing at start-up: a
+        // press does not paste the clipboard over the kept binding.
+        QVERIFY(!hotkeys->held.contains({0x35, 2}));
+        QGuiApplication::clipboard()->setText(file(QStringLiteral("other.txt")));
+        press();
+        QTest::mouseClick(key, Qt::LeftButton);
+        QCOMPARE(attr(path, "fullFilePath"), doc);
+        QVERIFY(shell->calls.isEmpty());
+        QCOMPARE(notices.size(), 1);
+
+        // Back, and dropped on the key again: its name comes back with it.
+        file(QStringLiteral("weekly <report>.txt"));
+        key->setTarget(doc);
+        QCOMPARE(WindowParts::nameLabel(key)->text(), QStringLiteral("Weekly"));
+        QVERIFY(hotkeys->held.contains({0x35, 2}));
     }
 
     // "粘贴" in a key's menu binds a path or an address as programs copy it
@@ -613,6 +724,8 @@ private Q_SLOTS:
         QTest::newRow("确定") << "确定" << true;
         QTest::newRow("取消") << "取消" << false;
         QTest::newRow("Escape") << "" << false;
+        // Enter gives the harmless answer.
+        QTest::newRow("Enter") << "Enter" << false;
     }
     void clearAll()
     {

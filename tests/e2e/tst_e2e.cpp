@@ -110,6 +110,26 @@ QString embeddedTrayIcon(qint64 pid)
     return QString();
 }
 
+// The top-level windows of the display from the bottom of the stack to its top.
+QStringList stackingOrder()
+{
+    QStringList ids;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return ids;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            ids << QString::number(children[i]);
+        std::free(tree);
+    }
+    xcb_disconnect(c);
+    return ids;
+}
+
 // Opens the tray menu of a process with a right click on its icon and picks an
 // item with these keys; false when the icon did not appear in the tray.
 bool chooseFromTrayMenu(qint64 pid, const QStringList &keys)
@@ -291,6 +311,34 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(markerLines(mainMarker), 3, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(markerLines(padMarker), 2, 10000);
+    }
+
+    // What a launched program prints goes neither to Pellora's standard
+    // output nor to its standard error: not into the terminal it was
+    // started from.
+    void launchedProgramsDoNotPrintIntoPellorasTerminal()
+    {
+        const QString marker = dir->path() + "/marker";
+        const QString tool = dir->path() + "/talkative.sh";
+        {
+            QFile f(tool);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho launched-says-out\necho launched-says-err >&2\necho done >> '"
+                    + QFile::encodeName(marker) + "'\n");
+        }
+        QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner));
+        Pellora app(dir->path());
+        app.writeConfig(configDocument({{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}}}));
+        QVERIFY(app.start());
+        xdo({"key", "ctrl+alt+5"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(marker), 1, 10000);
+        // Once Pellora has ended, all it was given to print has arrived.
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+        const QString out = QString::fromLocal8Bit(app.process.readAllStandardOutput());
+        const QString err = app.log();
+        QVERIFY2(err.contains("talkative.sh"), "Pellora's own log is on its standard error");
+        QVERIFY2(!out.contains("launched-says") && !err.contains("launched-says"), qPrintable(out + err));
     }
 
     // The key's menu, driven as the user does: a right click, then an item.
@@ -902,6 +950,57 @@ private Q_SLOTS:
                      .firstChildElement("Num1")
                      .attribute("alias"),
                  QStringLiteral("kept"));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+    }
+
+    // The tray icon's click and "设置" bring the shown window out from under
+    // another program's window, with the focus, as a second start does.
+    void trayBringsACoveredWindowToTheFront_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("click on the icon") << false;
+        QTest::newRow("设置") << true;
+    }
+    void trayBringsACoveredWindowToTheFront()
+    {
+        QFETCH(bool, fromMenu);
+        TrayHost tray;
+        QVERIFY(tray.start());
+        Pellora app(dir->path());
+        QVERIFY(app.start());
+        const qint64 pid = app.process.processId();
+        QString icon;
+        QVERIFY(waitFor([&] { return !(icon = embeddedTrayIcon(pid)).isEmpty(); }));
+        const QString mine = app.window();
+        const QRect area = geometryOf(mine);
+
+        QProcess other;
+        other.start(QStringLiteral(DRAG_SOURCE_EXE), {dir->path()});
+        QString otherWindow;
+        QTRY_VERIFY_WITH_TIMEOUT(!(otherWindow = visibleWindow("drag-source")).isEmpty(), 10000);
+        xdo({"windowmove", "--sync", otherWindow, QString::number(area.x()), QString::number(area.y())});
+        xdo({"windowsize", "--sync", otherWindow, QString::number(area.width()), QString::number(area.height())});
+        xdo({"windowraise", otherWindow});
+        xdo({"windowfocus", "--sync", otherWindow});
+        auto above = [](const QString &upper, const QString &lower) {
+            const QStringList stack = stackingOrder();
+            return stack.indexOf(upper) > stack.indexOf(lower) && stack.indexOf(lower) >= 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(above(otherWindow, mine), 10000);
+        QCOMPARE(run(QStringLiteral("xdotool"), {"getwindowfocus"}), otherWindow);
+
+        if (fromMenu) {
+            QVERIFY(chooseFromTrayMenu(pid, {"Down", "Return"})); // "设置" is the first item
+        } else {
+            xdo({"mousemove", "--window", icon, "5", "5"});
+            xdo({"click", "1"});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(above(mine, otherWindow), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowfocus"}), mine, 10000);
+        QVERIFY(app.windowVisible());
+        other.kill();
+        other.waitForFinished();
         xdo({"key", "ctrl+alt+q"});
         QCOMPARE(app.waitExit(), 0);
     }

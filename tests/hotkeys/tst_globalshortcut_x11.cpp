@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "RecordingShell.h"
 #include "app/Widget.h"
+#include "hotkeys/NativeHotkeys.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "store/ConfigDocument.h"
 
@@ -390,6 +391,19 @@ private Q_SLOTS:
             flushPresses();
             QCOMPARE(activated.count(), hold);
         }
+    }
+
+    // The state of Num Lock as the server holds it, read where the keys are
+    // grabbed: what a keypad key's tip tells where its hotkey needs Num Lock.
+    void numLockIsRead()
+    {
+        NativeHotkeys *system = NativeHotkeys::instance();
+        for (const bool on : {true, false, true, false}) {
+            setLock(QStringLiteral("Num Lock"), QStringLiteral("Num_Lock"), on);
+            QTRY_COMPARE(system->numLockOn(), on);
+        }
+        // Grabs take the key itself, whatever Num Lock says.
+        QVERIFY(!system->keypadNeedsNumLock());
     }
 
     void lockStatesDoNotMatter_data()

@@ -67,6 +67,25 @@ private Q_SLOTS:
         QCOMPARE(PortalShortcut::forHotkey(0x35, 3, QStringLiteral("KDE")).id,
                  PortalShortcut::forHotkey(0x35, 3, QStringLiteral("GNOME")).id);
     }
+
+    // KDE's "NUM+5" answers with Num Lock on or off; the keysym "KP_5" of the
+    // other desktops is "KP_Begin" with Num Lock off, so a keypad key's tip
+    // tells it there.
+    void keypadNeedsNumLock_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<bool>("needs");
+        QTest::newRow("KDE") << "KDE" << false;
+        QTest::newRow("KDE in a list") << "ubuntu:KDE" << false;
+        QTest::newRow("GNOME") << "GNOME" << true;
+        QTest::newRow("unknown") << "" << true;
+    }
+    void keypadNeedsNumLock()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(bool, needs);
+        QCOMPARE(PortalShortcut::keypadNeedsNumLock(desktop), needs);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestPortalShortcut)

@@ -64,6 +64,34 @@ QRect warningArea(const QImage &image, int *count)
     return area;
 }
 
+// Where the second marked part of a row begins, left to right: the key's
+// number comes first, then its "Alt" box. -1 when there is no second part.
+int secondMarkedPart(const QImage &image, const QRect &marked)
+{
+    bool gap = false;
+    for (int x = marked.left(); x <= marked.right(); ++x) {
+        bool any = false;
+        for (int y = marked.top(); y <= marked.bottom() && !any; ++y)
+            any = isWarning(image.pixel(x, y));
+        if (!any)
+            gap = true;
+        else if (gap)
+            return x;
+    }
+    return -1;
+}
+
+// Another X client that holds one combination until it is closed.
+bool holdFirst(QProcess &holder, const QStringList &args)
+{
+    holder.start(QStringLiteral(HOTKEY_HOLDER), args);
+    if (!holder.waitForStarted(5000))
+        return false;
+    if (!waitFor([&] { return holder.canReadLine() || holder.waitForReadyRead(100); }, 10000))
+        return false;
+    return holder.readLine().trimmed() == QByteArray("registered");
+}
+
 } // namespace
 
 class TestKeyTakenX11 : public QObject
@@ -125,8 +153,9 @@ private Q_SLOTS:
         xdo({"mousemove", "0", "700"});
         int red = 0;
         QRect marked;
+        QImage picture;
         QVERIFY(waitFor([&] {
-            marked = warningArea(photograph(frame), &red);
+            marked = warningArea(picture = photograph(frame), &red);
             return red > 20;
         }, 10000));
         // In the middle key of the upper grid.
@@ -156,7 +185,9 @@ private Q_SLOTS:
         // The other program lets go; the user unticks and ticks Alt again.
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished(10000));
-        const QPoint altBox = frame.topLeft() + QPoint(marked.left() + 5, marked.center().y());
+        const int altLeft = secondMarkedPart(picture, marked);
+        QVERIFY(altLeft > marked.left());
+        const QPoint altBox = frame.topLeft() + QPoint(altLeft + 5, marked.center().y());
         xdo({"mousemove", QString::number(altBox.x()), QString::number(altBox.y())});
         xdo({"click", "1"});
         // Unticked: nothing to mark.
@@ -179,6 +210,79 @@ private Q_SLOTS:
         app.waitForFinished(5000);
         tray.kill();
         tray.waitForFinished(5000);
+    }
+
+    // A keypad key with no box ticked has its bare digit as hotkey: taken, it
+    // has no ticked box to mark, so its number is marked. The window's own
+    // hotkeys, taken, are named in the start-up message too.
+    void takenBareDigitAndWindowHotkeysAreTold()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString tool = dir.filePath(QStringLiteral("tool.sh"));
+        {
+            QFile f(tool);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+        }
+        QProcess bareDigit, quit;
+        QVERIFY(holdFirst(bareDigit, {"native", "", "101"})); // the keypad's 5
+        QVERIFY(holdFirst(quit, {"sequence", "Ctrl+Alt+Q"}));
+
+        const QString exe = dir.filePath(QStringLiteral("Pellora"));
+        QVERIFY(QFile::copy(QStringLiteral(PELLORA_EXE), exe));
+        {
+            QFile config(dir.filePath(QStringLiteral("config")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write(configDocument({{"KeypadNumber/Num5", {{"fullFilePath", tool}}},
+                                         {"KeypadNumber/Num4", {{"fullFilePath", tool}}}},
+                                        "100,100,640,520"));
+        }
+        QProcess app;
+        app.setWorkingDirectory(dir.path());
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(exe, QStringList());
+        QVERIFY(app.waitForStarted(10000));
+        QString window;
+        QVERIFY(waitFor([&] {
+            window = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
+                                                     QString::number(app.processId()), "--name", "^Tallisk$"});
+            return !window.isEmpty();
+        }, 20000));
+        const QRect frame = geometryOf(window);
+        xdo({"mousemove", "0", "700"});
+
+        // Marked in the middle key of the lower grid, and only there: keypad
+        // key 4, bound the same way and free, is not.
+        int red = 0;
+        QRect marked;
+        QVERIFY(waitFor([&] {
+            marked = warningArea(photograph(frame), &red);
+            return red > 3;
+        }, 10000));
+        QVERIFY2(marked.center().x() > frame.width() / 3 && marked.center().x() < frame.width() * 3 / 5
+                     && marked.center().y() > frame.height() / 2 && marked.center().y() < frame.height() * 4 / 5,
+                 qPrintable(QStringLiteral("%1,%2 in %3x%4")
+                                .arg(marked.center().x())
+                                .arg(marked.center().y())
+                                .arg(frame.width())
+                                .arg(frame.height())));
+
+        QByteArray output;
+        QVERIFY2(waitFor([&] {
+            output += app.readAll();
+            return output.contains("热键已被其他程序占用") && output.contains("小键盘 5：小键盘 5")
+                && output.contains("退出：Ctrl+Alt+Q");
+        }),
+                 output.constData());
+        QVERIFY(!output.contains("小键盘 4：") && !output.contains("显示/隐藏窗口："));
+
+        app.kill();
+        app.waitForFinished(5000);
+        for (QProcess *holder : {&bareDigit, &quit}) {
+            holder->closeWriteChannel();
+            holder->waitForFinished(5000);
+        }
     }
 };
 

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(hotkeys->calls.size(), 1); // the empty sequence, asked for anyway
 
         key.setTarget(QStringLiteral("https://example.org/x"));
-        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("https://example.org/x"));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("example.org"));
         QCOMPARE(attr(false, 2, "fullFilePath"), QStringLiteral("https://example.org/x"));
 
         setAttr(false, 2, "alias", "kept?");
@@ -325,6 +325,70 @@ private Q_SLOTS:
         key.clearBinding();
         key.setTarget(file(QStringLiteral("fresh.txt")));
         QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("fresh"));
+    }
+
+    // Escape leaves the name as it was; an emptied name takes the alias away,
+    // so the file's own name shows, now and at the next start.
+    void renameCancelledOrEmptied()
+    {
+        setAttr(false, 3, "fullFilePath", file(QStringLiteral("plan.txt")));
+        setAttr(false, 3, "alias", QStringLiteral("Plan A"));
+        PushButton key(false, 3);
+        key.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&key));
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("Plan A"));
+
+        key.renameSolt();
+        QLineEdit *editor = WindowParts::renameEditor(&key);
+        QTest::keyClicks(editor, QStringLiteral("Other"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("Plan A"));
+        QCOMPARE(attr(false, 3, "alias"), QStringLiteral("Plan A"));
+        // The editor losing the focus afterwards stores nothing either.
+        editor->clearFocus();
+        QCOMPARE(attr(false, 3, "alias"), QStringLiteral("Plan A"));
+
+        key.renameSolt();
+        QCOMPARE(editor->text(), QStringLiteral("Plan A"));
+        QTest::keyClick(editor, Qt::Key_Backspace); // all of it is selected
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(WindowParts::nameLabel(&key)->text(), QStringLiteral("plan"));
+        QCOMPARE(attr(false, 3, "alias"), QString());
+        PushButton restarted(false, 3);
+        QCOMPARE(WindowParts::nameLabel(&restarted)->text(), QStringLiteral("plan"));
+    }
+
+    // Where the keypad's hotkeys need Num Lock (Windows, a desktop portal),
+    // a keypad key's tip says so while it is off, and only then.
+    void numLockOffIsTold_data()
+    {
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<bool>("needsNumLock");
+        QTest::addColumn<bool>("numLockOn");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("keypad, off") << true << true << false << true;
+        QTest::newRow("keypad, on") << true << true << true << false;
+        QTest::newRow("keypad, grabs need no Num Lock") << true << false << false << false;
+        QTest::newRow("main row, off") << false << true << false << false;
+    }
+    void numLockOffIsTold()
+    {
+        QFETCH(bool, keypad);
+        QFETCH(bool, needsNumLock);
+        QFETCH(bool, numLockOn);
+        QFETCH(bool, told);
+        setAttr(keypad, 6, "fullFilePath", file(QStringLiteral("six.txt")));
+        setAttr(keypad, 6, "shortcuts", "Ctrl");
+        PushButton key(keypad, 6);
+        QCOMPARE(key.hotkeyState(), HotkeyState::Registered);
+        hotkeys->needsNumLock = needsNumLock;
+        hotkeys->numLock = numLockOn;
+        QCOMPARE(key.toolTipText().contains(QStringLiteral("Num Lock 已关闭")), told);
+        // Read as the tip is shown: switched on, the line goes.
+        hotkeys->numLock = true;
+        QVERIFY(!key.toolTipText().contains(QStringLiteral("Num Lock")));
     }
 
     void hotkeyText_data()

@@ -35,8 +35,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("display");
 
         const QString d = dir.path();
-        QTest::newRow("http") << "http://example.org/a" << "http://example.org/a" << true << "http://example.org/a";
-        QTest::newRow("https") << "https://example.org" << "https://example.org" << true << "https://example.org";
+        // An address is named by its host; the tip shows all of it.
+        QTest::newRow("http") << "http://example.org/a" << "http://example.org/a" << true << "example.org";
+        QTest::newRow("https") << "https://example.org" << "https://example.org" << true << "example.org";
+        QTest::newRow("www") << "https://www.debian.org/intro/about" << "https://www.debian.org/intro/about" << true
+                             << "debian.org";
+        QTest::newRow("port and query") << "http://localhost:8080/?q=a b" << "http://localhost:8080/?q=a b" << true
+                                        << "localhost";
+        QTest::newRow("www alone is a host") << "http://www/" << "http://www/" << true << "www";
+        QTest::newRow("no host") << "http://" << "http://" << true << "http://";
         QTest::newRow("capital scheme") << "HTTPS://example.org" << "HTTPS://example.org" << false << "Unknown";
         QTest::newRow("ftp") << "ftp://example.org" << "ftp://example.org" << false << "Unknown";
         // What programs copy around a path or an address: line breaks,
@@ -150,7 +157,7 @@ private Q_SLOTS:
 
     void webAddressLabelHasNoBidiControls()
     {
-        QCOMPARE(targetDisplayName(QString("https://example.com/\u202Eexe.pdf")), QString("https://example.com/exe.pdf"));
+        QCOMPARE(targetDisplayName(QString("https://exa\u202Emple.com/exe.pdf")), QString("https://example.com/exe.pdf"));
     }
 
     // Letters of right-to-left scripts and joiners stay; only the controls go.

@@ -46,7 +46,12 @@ public:
         return true;
     }
 
+    bool keypadNeedsNumLock() const override { return needsNumLock; }
+    bool numLockOn() override { return numLock; }
+
     QSet<QPair<quint32, quint32>> held;
     QStringList calls;
     bool refuseAll = false;
+    bool needsNumLock = false;
+    bool numLock = true;
 };

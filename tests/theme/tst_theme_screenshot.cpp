@@ -452,8 +452,9 @@ void tst_ThemeScreenshot::keyMenuIsBlueOnGrey()
     QVERIFY2(blue >= 30, qPrintable(QString::number(blue)));
     QVERIFY2(lightPixels > shot.width() * shot.height() * 2 / 3, qPrintable(QString::number(lightPixels)));
 
-    // The item under the mouse turns to the slate gradient with light text.
-    const QPoint inside = menu.center();
+    // The item under the mouse turns to the slate gradient with light text:
+    // the last one, "删除", which an unbound key's menu keeps enabled.
+    const QPoint inside(menu.center().x(), menu.top() + menu.height() * 11 / 12);
     for (int dx : {-10, 0})
         s->xdotool({QStringLiteral("mousemove"), QString::number(inside.x() + dx), QString::number(inside.y())});
     auto slate = [](QRgb c) {
