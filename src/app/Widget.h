@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <functional>
 
+class ContentScale;
 class PushButton;
+class QPushButton;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
@@ -45,6 +47,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -53,6 +56,9 @@ private:
     void initKeypad();
     void fillGrid(bool keypad);
     void fitToContent();
+    void setKeyboardOrder();
+    QRect placedOnScreen(const QRect &wanted);
+    void fitContentTo(const QSize &room);
     void attachKeyMenu(PushButton *key);
     void initTrayIcon();
     void addMenuAction(const QString &text, const std::function<void(QAction *)> &handler);
@@ -72,4 +78,7 @@ private:
     QPoint dragOffset;
     QMenu *trayMenuPtr = nullptr;
     bool painted = false;
+    QPushButton *closeButton = nullptr;
+    // Owned here; not a QObject.
+    ContentScale *contentScale = nullptr;
 };

@@ -63,6 +63,10 @@ public:
     // unbound key has none).
     bool showIcons();
 
+    // Whether the context menu last asked for came from the keyboard (the
+    // Menu key, Shift+F10) rather than the mouse: it then stands at the key.
+    bool menuFromKeyboard() const;
+
 public Q_SLOTS:
     void renameSolt();
 
@@ -86,6 +90,8 @@ private:
     void onHotkeyActivated();
     QString labelText() const;
     void releaseDrag();
+    bool keyboardCommand(QKeyEvent *event);
+    void focusNeighbour(Qt::Key direction);
     void setHotkeyAnswer(HotkeyState state);
     void refreshIcon();
 
@@ -99,6 +105,10 @@ private:
     bool isKeypad = false;
     QPoint pressPos;
     QDrag *activeDrag = nullptr;
+    // A drag started since the last press: its release is no click.
+    bool dragged = false;
+    bool renameEndedByReturn = false;
+    bool lastMenuFromKeyboard = false;
     QCheckBox *altCheck = nullptr;
     QCheckBox *ctrlCheck = nullptr;
     KeyIconView *iconBox = nullptr;
