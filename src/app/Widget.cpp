@@ -226,9 +226,10 @@ void Widget::fillGrid(bool keypad)
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setItemDelegate(new NoFocusDelegate(table));
-    // The keys take the focus, not the grid: a grid with the focus would
-    // keep Tab and the arrows for its cells.
+    // The keys take the focus, not the grid, and Tab goes from key to key
+    // in the window's order, not from cell to cell of one grid.
     table->setFocusPolicy(Qt::NoFocus);
+    table->setTabKeyNavigation(false);
 
     // Both grids are set up in key order 1 to 9: the keypad from its bottom row.
     // Each key gets its binding from the document read once at start-up.
