@@ -237,7 +237,6 @@ void PushButton::releaseDrag()
 void PushButton::mousePressEvent(QMouseEvent *event)
 {
     pressPos = QPoint(0, 0);
-    dragged = false;
     if (event->button() == Qt::LeftButton && !fullFilePath.isEmpty())
         pressPos = event->pos();
     QPushButton::mousePressEvent(event);
@@ -254,11 +253,7 @@ void PushButton::mouseMoveEvent(QMouseEvent *event)
             // The key itself goes with the pointer, held where it was taken.
             activeDrag->setPixmap(grab());
             activeDrag->setHotSpot(pressPos);
-            dragged = true;
             activeDrag->exec(Qt::MoveAction);
-            // The press ended in a drop, not in a click: the release that
-            // follows (the toolkit sends one after the drag) launches nothing.
-            setDown(false);
         }
     }
     QPushButton::mouseMoveEvent(event);
@@ -268,10 +263,6 @@ void PushButton::mouseReleaseEvent(QMouseEvent *event)
 {
     pressPos = QPoint(0, 0);
     releaseDrag();
-    if (dragged) {
-        dragged = false;
-        setDown(false);
-    }
     QPushButton::mouseReleaseEvent(event);
 }
 

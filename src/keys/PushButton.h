@@ -105,8 +105,6 @@ private:
     bool isKeypad = false;
     QPoint pressPos;
     QDrag *activeDrag = nullptr;
-    // A drag started since the last press: its release is no click.
-    bool dragged = false;
     bool renameEndedByReturn = false;
     bool lastMenuFromKeyboard = false;
     QCheckBox *altCheck = nullptr;
