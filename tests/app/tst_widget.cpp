@@ -517,6 +517,13 @@ private Q_SLOTS:
         QCOMPARE(shell->calls.size(), 3);
         QCOMPARE(QApplication::focusWidget(), key);
 
+        // Escape in the rename editor is the rename's, not the window's.
+        QTest::keyClick(key, Qt::Key_F2);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        key->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!editor->isVisible());
+
         w.move(w.x() + 1, w.y());
         QTest::keyClick(key, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
