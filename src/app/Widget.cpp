@@ -268,8 +268,8 @@ void Widget::fitToContent()
     // set here before.)
     QLabel *caption = ui->label_main;
     caption->ensurePolished(); // its style sheet sets the font
-    const int captionText = caption->fontMetrics().boundingRect(QRect(), int(caption->alignment()), caption->text()).height()
-        + takenByFrame(caption).height() + 2 * caption->margin();
+    const QRect text = caption->fontMetrics().boundingRect(QRect(), int(caption->alignment()), caption->text());
+    const int captionText = text.height() + takenByFrame(caption).height() + 2 * caption->margin();
     const int closeSide = closeButton ? closeButton->height() : kCloseButtonSize;
     caption->setMinimumHeight(captionText + 2 * closeSide);
 
@@ -418,17 +418,22 @@ QRect Widget::placedOnScreen(const QRect &wanted)
 void Widget::fitContentTo(const QSize &room)
 {
     qreal factor = 1.0;
+    bool fits = false;
     for (int attempt = 0; attempt < 8; ++attempt) {
         contentScale->apply(factor);
         fitToContent();
         measureAgain(this);
         const QSize least = minimumSizeHint();
-        if ((least.width() <= room.width() && least.height() <= room.height()) || factor <= kLeastContentScale)
+        fits = least.width() <= room.width() && least.height() <= room.height();
+        if (fits || factor <= kLeastContentScale)
             break;
         const qreal shortBy = qMin(qreal(room.width()) / least.width(), qreal(room.height()) / least.height());
         factor = qMax(kLeastContentScale, factor * qMin(shortBy, 0.98));
     }
-    if (!qFuzzyCompare(factor, 1.0))
+    if (!fits)
+        LOG_WARNING("the window does not fit the screen's %dx%d even with its content scaled by %.2f", room.width(),
+                    room.height(), factor);
+    else if (!qFuzzyCompare(factor, 1.0))
         LOG_INFO("the window's content is scaled by %.2f to fit the screen's %dx%d", factor, room.width(),
                  room.height());
 }
