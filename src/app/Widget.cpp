@@ -4,6 +4,7 @@
 #include "store/ConfigDocument.h"
 #include "store/ConfigStore.h"
 #include "system/InterpreterDiscovery.h"
+#include "app/ContentScale.h"
 #include "app/InterpreterPrompt.h"
 #include "system/Log.h"
 #include "app/NoFocusDelegate.h"
@@ -28,6 +29,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -41,6 +45,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
+#include <QtMath>
 #include <cstdlib>
 
 namespace {
@@ -54,6 +59,10 @@ const char *const kDisableStartup = QT_TRANSLATE_NOOP("Widget", "禁止开机启
 
 // The close button's side.
 constexpr int kCloseButtonSize = 32;
+
+// The least a window's content is scaled down to on a screen too small for
+// it: below this its text would not be read.
+constexpr qreal kLeastContentScale = 0.5;
 
 // Key numbers of each grid, row by row from the top.
 const int kMainNumbers[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
@@ -134,12 +143,24 @@ QSize takenByFrame(QWidget *widget)
     return widget->size() - widget->contentsRect().size();
 }
 
-// Never smaller than the window's content needs, whatever the screen or the
-// stored size: a window of a third of a small screen would cut the keys' text.
-QRect raisedToContent(const QWidget *window, QRect geometry)
+// The screen a window with that geometry opens on: the one that holds its
+// top-left corner, else the primary one.
+QScreen *screenFor(const QRect &geometry)
 {
-    geometry.setSize(geometry.size().expandedTo(window->minimumSizeHint()));
-    return geometry;
+    QScreen *screen = QGuiApplication::screenAt(geometry.topLeft());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// Before a window is shown, a changed size of a widget inside it does not
+// reach the layouts around it by itself (they keep what they measured).
+void measureAgain(QWidget *window)
+{
+    for (QWidget *widget : window->findChildren<QWidget *>())
+        widget->updateGeometry();
+    for (QLayout *layout : window->findChildren<QLayout *>())
+        layout->invalidate();
+    if (window->layout())
+        window->layout()->activate();
 }
 
 // Calls back whenever a watched key's layout changes (a new name, a new font).
@@ -168,7 +189,7 @@ std::function<void(int)> &Widget::exitFunction()
 }
 
 Widget::Widget(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), contentScale(new ContentScale(this))
 {
     dragOffset = QPoint(0, 0);
     dragging = false;
@@ -182,6 +203,7 @@ Widget::Widget(QWidget *parent)
     setAttribute(Qt::WA_AlwaysShowToolTips);
     initMainKeyboard();
     initKeypad();
+    setKeyboardOrder();
     fitToContent();
     auto *keysChanged = new LayoutWatch(this, [this] { fitToContent(); });
     for (int row = 0; row < 3; ++row)
@@ -190,8 +212,10 @@ Widget::Widget(QWidget *parent)
                 key->installEventFilter(keysChanged);
     initTrayIcon();
     createWindowHotkeys();
-    restoreWindowGeometry(true);
+    // Before the geometry: fitting the window to a small screen scales the
+    // button with the rest.
     createCloseButton();
+    restoreWindowGeometry(true);
     // Launches that need the Python interpreter ask for it through the window.
     new InterpreterPrompt(this);
     // Repainted when a compositing manager starts or stops (paintEvent).
@@ -200,6 +224,7 @@ Widget::Widget(QWidget *parent)
 
 Widget::~Widget()
 {
+    delete contentScale;
     delete ui;
 }
 
@@ -226,6 +251,10 @@ void Widget::fillGrid(bool keypad)
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setItemDelegate(new NoFocusDelegate(table));
+    // The keys take the focus, not the grid, and Tab goes from key to key
+    // in the window's order, not from cell to cell of one grid.
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setTabKeyNavigation(false);
 
     // Both grids are set up in key order 1 to 9: the keypad from its bottom row.
     // Each key gets its binding from the document read once at start-up.
@@ -235,7 +264,8 @@ void Widget::fillGrid(bool keypad)
         for (int column = 0; column < 3; ++column) {
             const int number = keypad ? kKeypadNumbers[row][column] : kMainNumbers[row][column];
             auto *key = new PushButton(keypad, number, store.keyBinding(keypad, number));
-            key->setFocusPolicy(Qt::NoFocus);
+            // Tab and the arrows move between the keys (setKeyboardOrder).
+            key->setFocusPolicy(Qt::StrongFocus);
             (keypad ? keypadKeys : mainKeys)[row][column] = key;
             table->setCellWidget(row, column, key);
             attachKeyMenu(key);
@@ -259,8 +289,14 @@ void Widget::fitToContent()
     // The close button stands at the main caption's top-left corner, over
     // its centred text: the caption is high enough for the text to start
     // below the button.
-    ui->label_main->ensurePolished(); // its style sheet sets the font
-    ui->label_main->setMinimumHeight(ui->label_main->sizeHint().height() + 2 * kCloseButtonSize);
+    // (The text's own height: the label's size hint would hold the minimum
+    // set here before.)
+    QLabel *caption = ui->label_main;
+    caption->ensurePolished(); // its style sheet sets the font
+    const QRect text = caption->fontMetrics().boundingRect(QRect(), int(caption->alignment()), caption->text());
+    const int captionText = text.height() + takenByFrame(caption).height() + 2 * caption->margin();
+    const int closeSide = closeButton ? closeButton->height() : kCloseButtonSize;
+    caption->setMinimumHeight(captionText + 2 * closeSide);
 
     for (const bool keypad : {false, true}) {
         QTableWidget *table = keypad ? ui->tableWidget_2 : ui->tableWidget_1;
@@ -278,6 +314,21 @@ void Widget::fitToContent()
             + QSize(takenByFrame(table->horizontalHeader()).width(), takenByFrame(table->verticalHeader()).height());
         table->setMinimumSize(3 * cell.width() + frames.width(), 3 * cell.height() + frames.height());
     }
+}
+
+// Tab goes through the keys as they are seen: the main grid row by row from
+// the top, then the keypad's (7 8 9 first), not in the order they were made.
+void Widget::setKeyboardOrder()
+{
+    QWidget *previous = nullptr;
+    for (const bool keypad : {false, true})
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column) {
+                QWidget *key = (keypad ? keypadKeys : mainKeys)[row][column];
+                if (previous)
+                    QWidget::setTabOrder(previous, key);
+                previous = key;
+            }
 }
 
 void Widget::clearAllKeys()
@@ -333,13 +384,13 @@ void Widget::attachKeyMenu(PushButton *key)
     add(tr("删除"), [key] { key->clearBinding(); });
 
     connect(key, &QWidget::customContextMenuRequested, menu,
-            [=] {
+            [=](const QPoint &at) {
                 // Items that would do nothing for this target are greyed
                 // out, looked at each time: the file may have gone since.
                 edit->setEnabled(!editable().isEmpty());
                 showInFolder->setEnabled(!existing().isEmpty());
                 copyPath->setEnabled(!existing().isEmpty());
-                menu->move(QCursor::pos());
+                menu->move(key->menuFromKeyboard() ? key->mapToGlobal(at) : QCursor::pos());
                 menu->show();
             });
     connect(key, &QPushButton::clicked, key, [key] { key->launchTarget(); });
@@ -368,7 +419,59 @@ void Widget::restoreWindowGeometry(bool fromConfig)
         if (50 < x && x < w - 50 && 50 < y && y < h - 50)
             geometry = stored;
     }
-    setGeometry(raisedToContent(this, geometry));
+    setGeometry(placedOnScreen(geometry));
+}
+
+// The geometry the window takes for the one asked for: whole on the screen
+// it opens on, never smaller than its content needs, and moved no further
+// than it must. Where even the content's least size does not fit, the
+// content is scaled down until it does.
+QRect Widget::placedOnScreen(const QRect &wanted)
+{
+    const QScreen *screen = screenFor(wanted);
+    const QRect area = screen->availableGeometry();
+    fitContentTo(area.size());
+    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    const QSize size = wanted.size().boundedTo(area.size()).expandedTo(least);
+    // A scaled screen rounds the window's place and size to its own pixels
+    // each on its own, which can take the window one pixel past the edge.
+    const qreal ratio = screen->devicePixelRatio();
+    auto place = [ratio](int at, int length, int start, int room) {
+        if (length >= room)
+            return start;
+        at = qBound(start, at, start + room - length);
+        while (at > start && qRound((at - start) * ratio) + qRound(length * ratio) > qFloor(room * ratio))
+            --at;
+        return at;
+    };
+    return QRect(place(wanted.x(), size.width(), area.x(), area.width()),
+                 place(wanted.y(), size.height(), area.y(), area.height()), size.width(), size.height());
+}
+
+// The largest scale of the content, up to its own size, at which the
+// window's least size fits the room. The fonts' sizes come in steps, so the
+// scale is found again from what the last one gave.
+void Widget::fitContentTo(const QSize &room)
+{
+    qreal factor = 1.0;
+    bool fits = false;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        contentScale->apply(factor);
+        fitToContent();
+        measureAgain(this);
+        const QSize least = minimumSizeHint();
+        fits = least.width() <= room.width() && least.height() <= room.height();
+        if (fits || factor <= kLeastContentScale)
+            break;
+        const qreal shortBy = qMin(qreal(room.width()) / least.width(), qreal(room.height()) / least.height());
+        factor = qMax(kLeastContentScale, factor * qMin(shortBy, 0.98));
+    }
+    if (!fits)
+        LOG_WARNING("the window does not fit the screen's %dx%d even with its content scaled by %.2f", room.width(),
+                    room.height(), factor);
+    else if (!qFuzzyCompare(factor, 1.0))
+        LOG_INFO("the window's content is scaled by %.2f to fit the screen's %dx%d", factor, room.width(),
+                 room.height());
 }
 
 void Widget::saveWindowGeometry()
@@ -397,6 +500,16 @@ void Widget::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         dragging = false;
     QWidget::mouseReleaseEvent(event);
+}
+
+void Widget::keyPressEvent(QKeyEvent *event)
+{
+    // Escape puts the window away as closing it does (its geometry is kept).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Widget::closeEvent(QCloseEvent *event)
@@ -469,7 +582,10 @@ void Widget::paintEvent(QPaintEvent *event)
 void Widget::createCloseButton()
 {
     auto *button = new QPushButton(ui->label_main);
-    button->resize(kCloseButtonSize, kCloseButtonSize);
+    button->setFixedSize(kCloseButtonSize, kCloseButtonSize);
+    // Escape does the same from the keyboard.
+    button->setFocusPolicy(Qt::NoFocus);
+    closeButton = button;
     button->setStyleSheet(QStringLiteral("border-image: url(:/image/close-hover.png);"));
     connect(button, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -593,7 +709,7 @@ void Widget::resetSystemParameters()
 {
     writeDefaultConfig();
     discoverInterpreters();
-    setGeometry(raisedToContent(this, defaultWindowGeometry()));
+    setGeometry(placedOnScreen(defaultWindowGeometry()));
     clearAllKeys();
     // The new document holds no modifiers: the boxes and the hotkeys follow
     // it now, as they would after a restart.

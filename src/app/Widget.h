@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <functional>
 
+class ContentScale;
 class PushButton;
+class QPushButton;
 class QAction;
 class QMenu;
 class QMessageBox;
@@ -49,6 +51,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -57,6 +60,9 @@ private:
     void initKeypad();
     void fillGrid(bool keypad);
     void fitToContent();
+    void setKeyboardOrder();
+    QRect placedOnScreen(const QRect &wanted);
+    void fitContentTo(const QSize &room);
     void attachKeyMenu(PushButton *key);
     void initTrayIcon();
     void addMenuAction(const QString &text, const std::function<void(QAction *)> &handler);
@@ -84,4 +90,7 @@ private:
     bool choosingInterpreter = false;
     // The window hotkeys another program holds, as the start-up message names them.
     QStringList takenWindowHotkeys;
+    QPushButton *closeButton = nullptr;
+    // Owned here; not a QObject.
+    ContentScale *contentScale = nullptr;
 };

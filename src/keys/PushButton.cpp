@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -99,6 +101,12 @@ void PushButton::createRenameEditor()
     connect(renameEdit, &QLineEdit::editingFinished, this, &PushButton::finishRename);
     // Escape is the editor's own: it cancels the rename.
     renameEdit->installEventFilter(this);
+    // The editor leaves Return to its parents once it has ended the rename:
+    // that press must not reach the key as a launch.
+    connect(renameEdit, &QLineEdit::returnPressed, this, [this] {
+        renameEndedByReturn = true;
+        QTimer::singleShot(0, this, [this] { renameEndedByReturn = false; });
+    });
 }
 
 void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
@@ -131,6 +139,9 @@ void PushButton::buildKeyLayout()
     numberLabel->setObjectName(QStringLiteral("keyNumber"));
     altCheck = new QCheckBox(QStringLiteral("Alt"));
     ctrlCheck = new QCheckBox(QStringLiteral("Ctrl"));
+    // The keyboard moves between keys; the boxes are clicked.
+    altCheck->setFocusPolicy(Qt::NoFocus);
+    ctrlCheck->setFocusPolicy(Qt::NoFocus);
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -143,8 +154,11 @@ void PushButton::buildKeyLayout()
     // The name, with the target's icon before it once icons are shown. A
     // bound key keeps the icon's room from the start, so the name does not
     // move when the icon arrives.
-    iconBox = new KeyIconView;
-    iconBox->setVisible(!fullFilePath.isEmpty());
+    // A child of the key from the start: shown while it had no parent, it
+    // would be a window of its own on the screen until the layout takes it.
+    iconBox = new KeyIconView(this);
+    if (fullFilePath.isEmpty())
+        iconBox->hide();
     auto *name = new QHBoxLayout;
     name->setContentsMargins(0, 0, 0, 0);
     name->setSpacing(3);
@@ -248,6 +262,9 @@ void PushButton::mouseMoveEvent(QMouseEvent *event)
         if (distance > kDragStartDistance) {
             activeDrag = new QDrag(this);
             activeDrag->setMimeData(new QMimeData);
+            // The key itself goes with the pointer, held where it was taken.
+            activeDrag->setPixmap(grab());
+            activeDrag->setHotSpot(pressPos);
             activeDrag->exec(Qt::MoveAction);
         }
     }
@@ -265,7 +282,93 @@ void PushButton::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_V)
         paste();
+    // While the name is edited, the keys the editor does not take for
+    // itself (Escape, Up, Down) come up here: the key leaves them alone, and
+    // Escape does not go on to hide the window.
+    const bool renaming = renameEdit && renameEdit->isVisible();
+    if (!renaming && keyboardCommand(event)) {
+        event->accept();
+        return;
+    }
+    if (renaming && event->key() == Qt::Key_Escape)
+        return;
     QPushButton::keyPressEvent(event);
+}
+
+bool PushButton::keyboardCommand(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        if (renameEndedByReturn)
+            renameEndedByReturn = false;
+        else
+            click();
+        return true;
+    case Qt::Key_F10:
+        if (modifiers != Qt::ShiftModifier)
+            return false;
+        Q_FALLTHROUGH();
+    case Qt::Key_Menu: {
+        // As a right click would, but the menu stands at the key, not at a
+        // pointer that may be anywhere.
+        const QPoint at = rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+        QCoreApplication::sendEvent(this, &menuEvent);
+        return true;
+    }
+    case Qt::Key_F2:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        renameSolt();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        focusNeighbour(Qt::Key(event->key()));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The nearest key in that direction, in this row or column of the window
+// (across both grids: down from the main grid's last row is the keypad's
+// first). At the edge the focus stays.
+void PushButton::focusNeighbour(Qt::Key direction)
+{
+    const bool across = direction == Qt::Key_Left || direction == Qt::Key_Right;
+    const bool forward = direction == Qt::Key_Right || direction == Qt::Key_Down;
+    const QPoint here = mapToGlobal(rect().center());
+    PushButton *nearest = nullptr;
+    int nearestDistance = 0;
+    const QList<PushButton *> keys = window()->findChildren<PushButton *>();
+    for (PushButton *key : keys) {
+        if (key == this || !key->isVisible() || !key->isEnabled() || !(key->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QPoint offset = key->mapToGlobal(key->rect().center()) - here;
+        const int distance = (across ? offset.x() : offset.y()) * (forward ? 1 : -1);
+        const int aside = qAbs(across ? offset.y() : offset.x());
+        if (distance <= 0 || 2 * aside >= (across ? height() : width()))
+            continue;
+        if (!nearest || distance < nearestDistance) {
+            nearest = key;
+            nearestDistance = distance;
+        }
+    }
+    if (nearest)
+        nearest->setFocus(Qt::TabFocusReason);
+}
+
+bool PushButton::menuFromKeyboard() const
+{
+    return lastMenuFromKeyboard;
 }
 
 void PushButton::dragEnterEvent(QDragEnterEvent *event)
@@ -289,8 +392,12 @@ void PushButton::dragEnterEvent(QDragEnterEvent *event)
 void PushButton::dropEvent(QDropEvent *event)
 {
     auto *source = qobject_cast<PushButton *>(event->source());
-    if (source == this)
-        emit clicked(false);
+    if (source == this) {
+        // Taken up and put back: nothing changes, nothing is launched.
+        pressPos = QPoint(0, 0);
+        releaseDrag();
+        return;
+    }
     if (source) {
         source->pressPos = QPoint(0, 0);
         source->releaseDrag();
@@ -331,6 +438,8 @@ void PushButton::finishRename()
     if (!renaming)
         return;
     renaming = false;
+    // Ended from the keyboard, the keyboard goes on from this key.
+    const bool typing = renameEdit->hasFocus();
     renameEdit->hide();
     renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
     const QString text = renameEdit->text();
@@ -350,7 +459,10 @@ void PushButton::finishRename()
         }
         showLabel();
     }
-    clearFocus();
+    if (typing)
+        setFocus(Qt::OtherFocusReason);
+    else
+        clearFocus();
 }
 
 void PushButton::cancelRename()
@@ -358,10 +470,15 @@ void PushButton::cancelRename()
     if (!renaming)
         return;
     renaming = false;
+    // Cancelled from the keyboard, the keyboard goes on from this key.
+    const bool typing = renameEdit->hasFocus();
     renameEdit->hide();
     renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
     showLabel();
-    clearFocus();
+    if (typing)
+        setFocus(Qt::OtherFocusReason);
+    else
+        clearFocus();
 }
 
 // The name as it stands: nothing for an unbound key without an alias.
@@ -547,6 +664,8 @@ bool PushButton::event(QEvent *event)
 {
     // Written when asked for: what the desktop reports about the hotkey
     // arrives later than the registration.
+    if (event->type() == QEvent::ContextMenu)
+        lastMenuFromKeyboard = static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
     if (event->type() == QEvent::ToolTip) {
         // A tip made a child of the key would take the window's own style
         // sheet, which gives every widget in it the background picture: pale

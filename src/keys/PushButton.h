@@ -69,6 +69,10 @@ public:
     // unbound key has none).
     bool showIcons();
 
+    // Whether the context menu last asked for came from the keyboard (the
+    // Menu key, Shift+F10) rather than the mouse: it then stands at the key.
+    bool menuFromKeyboard() const;
+
 public Q_SLOTS:
     void renameSolt();
 
@@ -93,6 +97,8 @@ private:
     void onHotkeyActivated();
     QString labelText() const;
     void releaseDrag();
+    bool keyboardCommand(QKeyEvent *event);
+    void focusNeighbour(Qt::Key direction);
     void setHotkeyAnswer(HotkeyState state);
     void refreshIcon();
     void targetGone();
@@ -109,6 +115,8 @@ private:
     QPoint pressPos;
     QDrag *activeDrag = nullptr;
     QLabel *numberLabel = nullptr;
+    bool renameEndedByReturn = false;
+    bool lastMenuFromKeyboard = false;
     QCheckBox *altCheck = nullptr;
     QCheckBox *ctrlCheck = nullptr;
     KeyIconView *iconBox = nullptr;

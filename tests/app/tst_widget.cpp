@@ -154,7 +154,8 @@ private Q_SLOTS:
                 QCOMPARE(WindowParts::named<QTableWidget>(&w, "tableWidget_1")->cellWidget(r, c), m);
                 QCOMPARE(WindowParts::named<QTableWidget>(&w, "tableWidget_2")->cellWidget(r, c), k);
                 for (PushButton *key : {m, k}) {
-                    QCOMPARE(key->focusPolicy(), Qt::NoFocus);
+                    // Keys take the focus: the window works from the keyboard.
+                    QCOMPARE(key->focusPolicy(), Qt::StrongFocus);
                     QVERIFY(key->testAttribute(Qt::WA_TranslucentBackground));
                     auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(key->graphicsEffect());
                     QVERIFY(shadow);
@@ -253,11 +254,25 @@ private Q_SLOTS:
         QCOMPARE(exits, QList<int>{});
     }
 
+    // Where the window opens for the geometry it was asked for: the stored
+    // one or the default. Never larger than the available area nor smaller
+    // than its content needs, and moved no further than it must to lie
+    // whole in the area.
+    static QRect expectedPlace(Widget &w, const QRect &wanted)
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize size = wanted.size().boundedTo(area.size()).expandedTo(w.minimumSizeHint());
+        return QRect(QPoint(qBound(area.left(), wanted.x(), area.right() + 1 - size.width()),
+                            qBound(area.top(), wanted.y(), area.bottom() + 1 - size.height())),
+                     size);
+    }
+
     void geometryRules_data()
     {
         // Negative positions count back from the available area's width or height.
         // The size shown is the stored one (or the default), raised to what
-        // the window's content needs at least.
+        // the window's content needs at least; the window is then moved just
+        // enough to lie whole on the screen.
         QTest::addColumn<int>("x");
         QTest::addColumn<int>("y");
         QTest::addColumn<QString>("width");
@@ -272,7 +287,10 @@ private Q_SLOTS:
         QTest::newRow("y H-51 accepted") << 100 << -51 << "300" << 200 << true;
         QTest::newRow("zero width kept") << 100 << 100 << "0" << 200 << true;
         QTest::newRow("width not a number") << 100 << 100 << "abc" << 200 << true;
-        QTest::newRow("larger than the content needs") << 100 << 100 << "900" << 700 << true;
+        QTest::newRow("larger than the content needs") << 100 << 100 << "520" << 500 << true;
+        QTest::newRow("larger than the screen") << 100 << 100 << "9000" << 7000 << true;
+        QTest::newRow("near the right edge") << -60 << 100 << "300" << 200 << true;
+        QTest::newRow("near the bottom edge") << 60 << -60 << "300" << 200 << true;
     }
     void geometryRules()
     {
@@ -297,11 +315,32 @@ private Q_SLOTS:
         Widget w;
         const QSize least = w.minimumSizeHint();
         QVERIFY(least.width() > 0 && least.height() > 0);
-        if (accepted) {
-            QCOMPARE(w.geometry(), QRect(QPoint(x, y), QSize(width.toInt(), height).expandedTo(least)));
-        } else {
-            QCOMPARE(w.geometry(), QRect(def.topLeft(), def.size().expandedTo(least)));
-        }
+        QVERIFY2(area.contains(w.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        QCOMPARE(w.geometry(), expectedPlace(w, accepted ? QRect(x, y, width.toInt(), height) : def));
+    }
+
+    // On a screen too small for the window at its scale (the test's screen
+    // at QT_SCALE_FACTOR=2, tst_widget_scaled), the content is scaled down
+    // until the window fits: every key, both grids and the close button are
+    // on the screen, and the keys still hold their whole content.
+    void windowLiesWholeOnTheScreen()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(area.contains(w.frameGeometry()));
+        QTRY_COMPARE(squeezedKey(w), QString());
+        auto *closeButton = WindowParts::named<QLabel>(&w, "label_main")->findChild<QPushButton *>();
+        QList<QWidget *> parts{closeButton};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                parts << WindowParts::mainKey(&w, row, column) << WindowParts::keypadKey(&w, row, column);
+        for (QWidget *part : parts)
+            QVERIFY(area.contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())));
+        // The close button stays square, above the caption's text.
+        QCOMPARE(closeButton->width(), closeButton->height());
     }
 
     // Whatever the screen, the keys keep room for their whole content: the
@@ -340,13 +379,174 @@ private Q_SLOTS:
         QTRY_COMPARE(squeezedKey(w), QString());
     }
 
+    // While the window is built nothing of it is shown as a window of its
+    // own, and once it is shown it is the program's only one: every bound
+    // key once put its icon on the screen by itself for a moment.
+    void buildingShowsNoOtherWindow()
+    {
+        const QString doc = file(QStringLiteral("bound.txt"));
+        for (bool keypad : {false, true})
+            for (int n = 1; n <= 9; ++n)
+                setAttr(keyElementPath(keypad, n), "fullFilePath", doc);
+        struct ShowWatch : QObject
+        {
+            QStringList shown;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *widget = qobject_cast<QWidget *>(watched);
+                if (event->type() == QEvent::Show && widget && widget->isWindow())
+                    shown << QString::fromLatin1(widget->metaObject()->className());
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        std::unique_ptr<Widget> w(new Widget);
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(watch.shown, QStringList());
+
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // The icons come once the window is drawn.
+        QTRY_VERIFY(!WindowParts::iconView(WindowParts::keypadKey(w.get(), 2, 2))->icon().isNull());
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible() || window == w.get(), window->metaObject()->className());
+    }
+
+    // Tab goes through the keys as they are seen, the arrows to the next
+    // key that way, from one grid into the other.
+    void keyboardMovesBetweenKeys()
+    {
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QList<PushButton *> seen;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                seen << WindowParts::mainKey(&w, row, column);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                seen << WindowParts::keypadKey(&w, row, column);
+        // The first key has the focus as soon as the window is active.
+        QTRY_COMPARE(QApplication::focusWidget(), seen.first());
+        auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        };
+        for (int i = 1; i < seen.size(); ++i) {
+            press(Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() == seen[i],
+                     qPrintable(QStringLiteral("after %1 Tabs: %2").arg(i).arg(qobject_cast<PushButton *>(QApplication::focusWidget()) ? qobject_cast<PushButton *>(QApplication::focusWidget())->keyNumber() * (qobject_cast<PushButton *>(QApplication::focusWidget())->keypad() ? -1 : 1) : 0)));
+        }
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), WindowParts::keypadKey(&w, 2, 1));
+
+        const struct
+        {
+            Qt::Key key;
+            PushButton *then;
+        } moves[] = {
+            {Qt::Key_Up, WindowParts::keypadKey(&w, 1, 1)},   {Qt::Key_Left, WindowParts::keypadKey(&w, 1, 0)},
+            {Qt::Key_Left, WindowParts::keypadKey(&w, 1, 0)}, {Qt::Key_Up, WindowParts::keypadKey(&w, 0, 0)},
+            {Qt::Key_Up, WindowParts::mainKey(&w, 2, 0)},     {Qt::Key_Right, WindowParts::mainKey(&w, 2, 1)},
+            {Qt::Key_Up, WindowParts::mainKey(&w, 1, 1)},     {Qt::Key_Down, WindowParts::mainKey(&w, 2, 1)},
+            {Qt::Key_Down, WindowParts::keypadKey(&w, 0, 1)},
+        };
+        for (const auto &move : moves) {
+            press(move.key);
+            QCOMPARE(qobject_cast<PushButton *>(QApplication::focusWidget())->keyNumber(), move.then->keyNumber());
+            QCOMPARE(QApplication::focusWidget(), move.then);
+        }
+        // With the keypad hidden, down from the main grid's last row goes nowhere.
+        WindowParts::named<QWidget>(&w, "widget_keypad")->hide();
+        WindowParts::mainKey(&w, 2, 2)->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), WindowParts::mainKey(&w, 2, 2));
+    }
+
+    // The key with the focus is framed; the others are not.
+    void focusIsDrawn()
+    {
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        PushButton *focused = WindowParts::mainKey(&w, 1, 1);
+        PushButton *other = WindowParts::mainKey(&w, 1, 2);
+        focused->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(focused->hasFocus());
+        auto framePixels = [](PushButton *key) {
+            const QImage image = key->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb c = image.pixel(x, y);
+                    count += qAbs(qRed(c) - 0x3A) + qAbs(qGreen(c) - 0x6E) + qAbs(qBlue(c) - 0xA5) <= 30 ? 1 : 0;
+                }
+            return count;
+        };
+        QVERIFY2(framePixels(focused) > focused->width() + focused->height(), qPrintable(QString::number(framePixels(focused))));
+        QCOMPARE(framePixels(other), 0);
+    }
+
+    // The key with the focus, from the keyboard alone: Return, Enter and
+    // Space launch it, the Menu key and Shift+F10 open its menu at the key,
+    // F2 renames it (the Return that ends the rename launches nothing), and
+    // Escape puts the window away as closing it does.
+    void keyboardCommands()
+    {
+        const QString doc = file(QStringLiteral("keyboard.txt"));
+        setAttr(keyElementPath(false, 5), "fullFilePath", doc);
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        PushButton *key = WindowParts::mainKey(&w, 1, 1);
+        key->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(key->hasFocus());
+
+        QTest::keyClick(key, Qt::Key_Return);
+        QTest::keyClick(key, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(key, Qt::Key_Space);
+        QCOMPARE(shell->summary(), (QStringList{"openDocument " + doc, "openDocument " + doc, "openDocument " + doc}));
+
+        QMenu *menu = key->findChild<QMenu *>();
+        const QRect onScreen(key->mapToGlobal(QPoint(0, 0)), key->size());
+        for (const auto &keys : {qMakePair(Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)),
+                                 qMakePair(Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier))}) {
+            QTest::keyClick(key, keys.first, keys.second);
+            QTRY_VERIFY(menu->isVisible());
+            QVERIFY2(onScreen.contains(menu->pos()), qPrintable(QStringLiteral("menu at %1,%2").arg(menu->x()).arg(menu->y())));
+            menu->hide();
+        }
+
+        QTest::keyClick(key, Qt::Key_F2);
+        QLineEdit *editor = WindowParts::renameEditor(key);
+        QVERIFY(editor && editor->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClicks(editor, QStringLiteral("Notes"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(attr(keyElementPath(false, 5), "alias"), QStringLiteral("Notes"));
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(shell->calls.size(), 3);
+        QCOMPARE(QApplication::focusWidget(), key);
+
+        // Escape in the rename editor is the rename's, not the window's.
+        QTest::keyClick(key, Qt::Key_F2);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        key->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!editor->isVisible());
+
+        w.move(w.x() + 1, w.y());
+        QTest::keyClick(key, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(attr({"Window", "System"}, "x"), QString::number(w.x()));
+        QCOMPARE(exits, QList<int>{});
+    }
+
     void geometryNotANumber()
     {
         setAttr({"Window", "System"}, "x", "12abc");
         setAttr({"Window", "System"}, "y", 300);
         Widget w;
-        const QRect def = Widget::defaultWindowGeometry();
-        QCOMPARE(w.geometry(), QRect(def.topLeft(), def.size().expandedTo(w.minimumSizeHint())));
+        QCOMPARE(w.geometry(), expectedPlace(w, Widget::defaultWindowGeometry()));
     }
 
     void keyMenu()
@@ -769,8 +969,7 @@ private Q_SLOTS:
         w.setGeometry(QRect(120, 130, 300, 300));
         menuAction(WindowParts::trayMenu(&w), "重置系统参数")->trigger();
 
-        const QRect def = Widget::defaultWindowGeometry();
-        QCOMPARE(w.geometry(), QRect(def.topLeft(), def.size().expandedTo(w.minimumSizeHint())));
+        QCOMPARE(w.geometry(), expectedPlace(w, Widget::defaultWindowGeometry()));
         QVERIFY(!WindowParts::named<QWidget>(&w, "widget_keypad")->isVisible()); // left as it was
         QCOMPARE(menuAction(WindowParts::trayMenu(&w), "显示小键盘") != nullptr, true);
         QCOMPARE(WindowParts::mainKey(&w, 0, 0)->target(), QString());

@@ -463,6 +463,135 @@ private Q_SLOTS:
         QCOMPARE(keyAttribute(doc, "KeypadMain", 1, "alias"), QStringLiteral("first"));
     }
 
+    // A key taken up shows itself under the pointer (not the toolkit's small
+    // default picture), and put back where it was it launches nothing.
+    void dragShowsTheKeyAndPuttingItBackLaunchesNothing()
+    {
+        const QString marker = dir->path() + "/marker";
+        const QString tool = writeMarkerScript(dir->path() + "/tool.sh", marker);
+        Pellora app(dir->path());
+        app.writeConfig(configDocument({{"KeypadMain/Num1", {{"fullFilePath", tool}}}}, QStringLiteral("300,200,640,520")));
+        QVERIFY(app.start());
+        const qint64 pid = app.process.processId();
+        const QPoint from = app.keyCentre(false, 0, 0);
+        const QStringList before = windowsOf(pid);
+        xdo({"mousemove", QString::number(from.x()), QString::number(from.y())});
+        xdo({"mousedown", "1"});
+        for (int i = 1; i <= 6; ++i)
+            xdo({"mousemove", QString::number(from.x() + 10 * i), QString::number(from.y())});
+        const QRect picture = waitForNewWindow(pid, before);
+        // A key of a 640x520 window: about a third of the grid's width, a
+        // sixth of the window's height less its margins.
+        QVERIFY2(picture.width() > 120 && picture.height() > 50,
+                 qPrintable(QStringLiteral("the drag shows %1x%2").arg(picture.width()).arg(picture.height())));
+        for (int i = 5; i >= 0; --i)
+            xdo({"mousemove", QString::number(from.x() + 10 * i), QString::number(from.y())});
+        xdo({"mouseup", "1"});
+        QVERIFY(waitFor([&] { return windowsOf(pid) == before; }));
+        // The next click launches: once, not twice.
+        xdo({"click", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(marker), 1, 10000);
+        QCOMPARE(keyAttribute(readDocument(app.config()), "KeypadMain", 1, "fullFilePath"), tool);
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+        QCOMPARE(markerLines(marker), 1);
+    }
+
+    // The window from the keyboard alone, with the keys a user presses.
+    void keyboardAlone()
+    {
+        const QString mainMarker = dir->path() + "/main marker";
+        const QString padMarker = dir->path() + "/pad marker";
+        const QString mainTool = writeMarkerScript(dir->path() + "/main tool.sh", mainMarker);
+        const QString padTool = writeMarkerScript(dir->path() + "/pad tool.sh", padMarker);
+        Pellora app(dir->path());
+        app.writeConfig(configDocument({{"KeypadMain/Num1", {{"fullFilePath", mainTool}}},
+                                        {"KeypadNumber/Num9", {{"fullFilePath", padTool}}}},
+                                       QStringLiteral("300,200,640,520")));
+        QVERIFY(app.start());
+        const qint64 pid = app.process.processId();
+        // The keyboard goes to the window (there is no window manager to
+        // give it on a click); its first key has the focus.
+        xdo({"windowfocus", "--sync", app.window()});
+        xdo({"key", "Return"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(mainMarker), 1, 10000);
+        // Down the main grid's first column into the keypad's (7), right to 9.
+        xdo({"key", "Down", "Down", "Down", "Right", "Right", "Return"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(padMarker), 1, 10000);
+        // Tab to keypad 4, back to 9, Space.
+        xdo({"key", "Tab", "shift+Tab", "space"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(padMarker), 2, 10000);
+
+        // The Menu key opens the key's menu at the key; Escape closes it.
+        const QStringList withoutMenu = windowsOf(pid);
+        xdo({"key", "Menu"});
+        const QRect menu = waitForNewWindow(pid, withoutMenu);
+        QVERIFY2(!menu.isEmpty(), "the key's menu did not open");
+        const QRect window = geometryOf(app.window());
+        QVERIFY2(window.contains(menu.topLeft()), "the menu is not at the key");
+        xdo({"key", "Escape"});
+        QVERIFY2(waitFor([&] { return windowsOf(pid) == withoutMenu; }), "the key's menu did not close");
+
+        // F2 renames; the Return that ends it launches nothing.
+        xdo({"key", "F2"});
+        xdo({"type", "Weekly"});
+        xdo({"key", "Return"});
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadNumber", 9, "alias"),
+                                  QStringLiteral("Weekly"), 10000);
+        // The focus is back on the key: Return launches it.
+        xdo({"key", "Return"});
+        QTRY_COMPARE_WITH_TIMEOUT(markerLines(padMarker), 3, 10000);
+
+        // Escape puts the window away, its place kept.
+        xdo({"key", "Escape"});
+        QVERIFY(app.waitVisible(false));
+        QCOMPARE(readDocument(app.config()).documentElement().firstChildElement("System").firstChildElement("Window").attribute("x"),
+                 QStringLiteral("300"));
+        QVERIFY(app.process.state() == QProcess::Running);
+        QCOMPARE(markerLines(padMarker), 3);
+        QCOMPARE(markerLines(mainMarker), 1);
+    }
+
+    // Start-up with bound keys maps one top-level window: the program's
+    // own. (Each bound key once put its icon up as a window of its own
+    // while the window was built.)
+    void startUpMapsOnlyTheWindow()
+    {
+        const QString file = dir->path() + "/bound.txt";
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QMap<QString, QMap<QString, QString>> keys;
+        for (const char *grid : {"KeypadMain", "KeypadNumber"})
+            for (int n = 1; n <= 8; ++n)
+                keys[QStringLiteral("%1/Num%2").arg(grid).arg(n)] = {{"fullFilePath", file}};
+        Pellora app(dir->path());
+        app.writeConfig(configDocument(keys, QStringLiteral("300,200,640,520")));
+
+        // An X client that hears of every window mapped on the root.
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(c));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        std::free(xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask)));
+
+        QVERIFY(app.start());
+        // Everything mapped until now reaches this client before the answer.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        QList<quint32> mapped;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                if (map->event == root)
+                    mapped << map->window;
+            }
+            std::free(event);
+        }
+        xcb_disconnect(c);
+        QCOMPARE(mapped, QList<quint32>{app.window().toUInt()});
+    }
+
     void damagedConfigStillStarts_data()
     {
         QTest::addColumn<QByteArray>("content");

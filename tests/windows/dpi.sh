@@ -14,6 +14,11 @@
 # per-monitor scaling: it is set for each start and put back afterwards.
 # Before each start the stored window is smaller than its content, so the
 # window opens at its content's least size, which grows with the scale.
+#
+# Last, the program opens at its default place on a screen of 1366x768 (a
+# display of its own) at 144 DPI, where the window at that scale is taller
+# than the screen: placement-144dpi-1366x768.txt notes the screen and where
+# the window lies, window-144dpi-1366x768.png shows it.
 set -u
 
 zip=${1:?usage: dpi.sh ZIP TOOLS_DIR CHECKER OUT_DIR}
@@ -34,6 +39,7 @@ pids=()
 previous=$(wine reg query "$desktop" /v LogPixels 2>/dev/null | tr -d '\r' | awk '$1 == "LogPixels" {print $3}')
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  [ -z "${small_server:-}" ] || kill "$small_server" 2>/dev/null
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
   if [ -n "$previous" ]; then
@@ -111,15 +117,20 @@ unzip -q "$zip" -d "$work" || fail "could not unpack $zip"
 app=$work/Pellora
 [ -f "$app/Pellora.exe" ] || fail "the zip has no Pellora/Pellora.exe"
 cp "$tools/pellora_textsample.exe" "$app/" || fail "no text sample program in $tools"
-mkdir -p "$out" && rm -f "$out"/window-*dpi.png "$out"/words-*dpi.png "$out/dpi-failure.png"
+mkdir -p "$out" && rm -f "$out"/window-*dpi*.png "$out"/words-*dpi.png "$out/dpi-failure.png" "$out"/placement-*.txt
 
 # start DPI [PICTURE]: starts Pellora at that resolution, photographs its
-# window into PICTURE if one is named, draws the text samples, and quits it
-# with Ctrl+Alt+Q, which stores the window's geometry.
+# window into PICTURE if one is named, draws the text samples (unless
+# samples is empty), and quits it with Ctrl+Alt+Q, which stores the window's
+# geometry. With stored empty, the config holds no window geometry.
+samples=yes
+stored=yes
 start() {
   dpi=$1
   set_dpi "$dpi"
-  if [ -f "$app/config" ]; then
+  if [ -f "$app/config" ] && [ -z "$stored" ]; then
+    xmlstarlet ed -L -d '/Application/System/Window/@*' "$app/config" || fail "could not forget the stored window"
+  elif [ -f "$app/config" ]; then
     xmlstarlet ed -L -u /Application/System/Window/@x -v 100 -u /Application/System/Window/@y -v 100 \
       -u /Application/System/Window/@width -v 120 -u /Application/System/Window/@height -v 120 "$app/config" ||
       fail "could not shrink the stored window"
@@ -133,10 +144,13 @@ start() {
   if [ $# -gt 1 ]; then
     xdotool mousemove 0 0
     photograph "$win" "$2" || fail "the window did not hold still at $dpi DPI"
-    (cd "$app" && wine pellora_textsample.exe "words-${dpi}dpi.png") >>"$work/pellora.log" 2>&1 ||
-      fail "the text sample program failed at $dpi DPI"
-    mv "$app/words-${dpi}dpi.png" "$out/" || fail "no text sample at $dpi DPI"
+    if [ -n "$samples" ]; then
+      (cd "$app" && wine pellora_textsample.exe "words-${dpi}dpi.png") >>"$work/pellora.log" 2>&1 ||
+        fail "the text sample program failed at $dpi DPI"
+      mv "$app/words-${dpi}dpi.png" "$out/" || fail "no text sample at $dpi DPI"
+    fi
   fi
+  [ -z "${placement:-}" ] || xdotool getwindowgeometry --shell "$win" >"$placement" || fail "no window geometry"
   focus "$win" || fail "could not focus the Pellora window"
   xdotool key ctrl+alt+q
   wait_until 20 eval '! running "$pellora"' || fail "Ctrl+Alt+Q did not end Pellora"
@@ -151,6 +165,27 @@ for dpi in 96 144 192; do
   step "$dpi DPI"
   start "$dpi" "$out/window-${dpi}dpi.png"
 done
+
+step "144 DPI on 1366x768, at the default place"
+# Wine's programs go to the display their session started on: the session
+# ends before and after the small screen.
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+small=$("$(dirname "$0")/../support/with-xvfb.sh" --start --screen 1366x768x24) || fail "no display of 1366x768"
+small_server=${small#* }
+(
+  export DISPLAY=${small%% *}
+  samples=
+  stored=
+  placement=$out/placement-144dpi-1366x768.txt
+  xdotool getdisplaygeometry --shell | sed 's/^/SCREEN_/' >"$placement.screen"
+  start 144 "$out/window-144dpi-1366x768.png"
+  cat "$placement.screen" >>"$placement" && rm "$placement.screen"
+) || exit 1
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+kill "$small_server" 2>/dev/null
+small_server=
 
 step "judging the pictures"
 PELLORA_DPI_PICTURES=$out "$checker"

@@ -3,8 +3,9 @@
 // which grows with the scale; the keys show "Alt" and "Ctrl" as wide as the
 // same words drawn where nothing clips them; the captions grow with the
 // scale, whole; and the close cross at 192 DPI is drawn from its own picture
-// at twice the pixels, not the single picture blown up. The folder of the
-// pictures comes in PELLORA_DPI_PICTURES.
+// at twice the pixels, not the single picture blown up. On a screen of
+// 1366x768 at 144 DPI the window opens whole on the screen, both grids in
+// the picture. The folder of the pictures comes in PELLORA_DPI_PICTURES.
 #include "PixelProbe.h"
 
 #include <QGuiApplication>
@@ -127,6 +128,7 @@ private slots:
     void captionsAreWhole_data() { resolutions(); }
     void captionsAreWhole();
     void closeButtonIsSharp();
+    void windowLiesWholeOnASmallScreen();
 };
 
 void tst_WindowsDpi::windowGrowsWithTheScale_data()
@@ -236,6 +238,34 @@ void tst_WindowsDpi::closeButtonIsSharp()
     qInfo("edge sharpness of the close cross at 192 DPI (%dx%d): %.3f; the 96 DPI cross (%dx%d) blown up: %.3f",
           two.width(), two.height(), sharp, one.width(), one.height(), blurred);
     QVERIFY2(sharp > blurred * 1.3, qPrintable(QStringLiteral("%1 against %2 blown up").arg(sharp).arg(blurred)));
+}
+
+void tst_WindowsDpi::windowLiesWholeOnASmallScreen()
+{
+    // What dpi.sh noted: xdotool's shell lines for the window (X, Y, WIDTH,
+    // HEIGHT) and for the display (SCREEN_WIDTH, SCREEN_HEIGHT).
+    QFile noted(qEnvironmentVariable("PELLORA_DPI_PICTURES") + QStringLiteral("/placement-144dpi-1366x768.txt"));
+    QVERIFY2(noted.open(QIODevice::ReadOnly), qPrintable(noted.fileName()));
+    QMap<QString, int> value;
+    for (const QByteArray &line : noted.readAll().split('\n'))
+        if (line.contains('='))
+            value[QString::fromLatin1(line.left(line.indexOf('=')))] = line.mid(line.indexOf('=') + 1).toInt();
+    const QRect screen(0, 0, value.value("SCREEN_WIDTH"), value.value("SCREEN_HEIGHT"));
+    const QRect window(value.value("X"), value.value("Y"), value.value("WIDTH"), value.value("HEIGHT"));
+    QCOMPARE(screen.size(), QSize(1366, 768));
+    const QString report = QStringLiteral("window %1x%2 at %3,%4")
+                               .arg(window.width()).arg(window.height()).arg(window.x()).arg(window.y());
+    QVERIFY2(!window.isEmpty() && screen.contains(window), qPrintable(report));
+    qInfo("%s on the 1366x768 screen", qPrintable(report));
+
+    // The picture holds both grids whole: the first line of each of their
+    // six rows of keys ("n [ ] Alt [ ] Ctrl"; no key is bound), left of the
+    // captions' column with the close button.
+    const qreal scale = 1.5;
+    const QImage shot = withoutBlackMargins(picture(QStringLiteral("window-144dpi-1366x768.png")), qRound(3 * scale));
+    QCOMPARE(shot.size(), window.size());
+    const QRect grids(0, 0, shot.width() - qRound(48 * scale), shot.height());
+    QCOMPARE(inkedRowRuns(shot, grids, isTextInk, qRound(4 * scale)).size(), 6);
 }
 
 QTEST_GUILESS_MAIN(tst_WindowsDpi)
