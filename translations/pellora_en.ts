@@ -11,6 +11,30 @@
         <source>程序所在的文件夹不能写入，设置从现在起保存在：%1</source>
         <translation>The program&apos;s folder cannot be written to. Settings are saved from now on in: %1</translation>
     </message>
+    <message>
+        <source>配置文件无法读取，已移到：%1
+设置按程序中的内容重新保存。</source>
+        <translation>The settings file could not be read and was moved to: %1
+The settings were saved again as Pellora holds them.</translation>
+    </message>
+    <message>
+        <source>配置文件无法读取，已移到：%1
+现在使用默认设置。</source>
+        <translation>The settings file could not be read and was moved to: %1
+Pellora now uses the default settings.</translation>
+    </message>
+    <message>
+        <source>设置无法保存到：%1
+%2
+程序中的更改在退出后不会保留。</source>
+        <translation>Settings cannot be saved to: %1
+%2
+Changes made now will be lost when Pellora quits.</translation>
+    </message>
+    <message>
+        <source>配置文件是只读的，设置从现在起保存在：%1</source>
+        <translation>The settings file is read-only. Settings are saved from now on in: %1</translation>
+    </message>
 </context>
 <context>
     <name>DesktopEntry</name>
@@ -88,6 +112,14 @@
         <source>未勾选 Alt、Ctrl：热键是小键盘 %1 本身</source>
         <translation>Neither Alt nor Ctrl ticked: the hotkey is keypad %1 itself</translation>
     </message>
+    <message>
+        <source>桌面不接受热键：这个热键不能用，单击按键仍可打开</source>
+        <translation>The desktop does not accept hotkeys: this hotkey cannot be used. Clicking the key still opens it</translation>
+    </message>
+    <message>
+        <source>Num Lock 已关闭：小键盘现在发出方向键，这个热键不会响应；打开 Num Lock 即可</source>
+        <translation>Num Lock is off: the keypad now sends arrow keys and this hotkey does not respond. Turn Num Lock on</translation>
+    </message>
 </context>
 <context>
     <name>PortalShortcut</name>
@@ -118,6 +150,27 @@
     <message>
         <source>（%1）</source>
         <translation> (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>PushButton</name>
+    <message>
+        <source>无法粘贴</source>
+        <translation>Nothing to paste</translation>
+    </message>
+    <message>
+        <source>剪贴板里不是文件、文件夹的路径或网址，按键没有改变。</source>
+        <translation>The clipboard holds no path of a file or folder and no web address. The key was not changed.</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>%1
+已不在原处，这个键暂时停用。文件回来后，把它重新拖放到键上即可。</source>
+        <translation>%1
+is no longer there, so this key is disabled for now. When the file is back, drop it on the key again.</translation>
     </message>
 </context>
 <context>
@@ -242,10 +295,6 @@ D</translation>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <source>这些键的勾选框标为红色：换一个组合，或关闭占用它的程序。</source>
-        <translation>Their ticked boxes are shown in red: choose another combination, or close the program that holds it.</translation>
-    </message>
-    <message>
         <source>设置</source>
         <translation>Settings</translation>
     </message>
@@ -284,6 +333,18 @@ D</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>这些键的数字和勾选框标为红色：换一个组合，或关闭占用它的程序。</source>
+        <translation>Their numbers and ticked boxes are shown in red: choose another combination, or close the program that holds it.</translation>
+    </message>
+    <message>
+        <source>窗口可以从托盘图标打开，托盘菜单里也有“退出”。</source>
+        <translation>The window opens from the tray icon, and the tray menu also has “Quit”.</translation>
+    </message>
+    <message>
+        <source>显示/隐藏窗口</source>
+        <translation>Show or hide the window</translation>
     </message>
 </context>
 </TS>
