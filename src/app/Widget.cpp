@@ -49,8 +49,10 @@
 #include <cstdlib>
 
 namespace {
-const char kMenuStyle[] =
-    "border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;background-color:#D7DBE4;";
+// Blue text on the light grey-blue ground; a greyed-out item must look it,
+// which the one colour of the whole menu would hide.
+const char kMenuStyle[] = "QMenu{border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;background-color:#D7DBE4;}"
+                          "QMenu::item:disabled{color:#8C96A3;}";
 // Texts the tray menu's two alternating items compare with, translated.
 const char *const kHideKeypad = QT_TRANSLATE_NOOP("Widget", "隐藏小键盘");
 const char *const kShowKeypad = QT_TRANSLATE_NOOP("Widget", "显示小键盘");

@@ -762,7 +762,8 @@ private Q_SLOTS:
         QCOMPARE(texts, (QStringList{"设置", "设置Python路径", "帮助", "清空所有设置", "隐藏小键盘", "开机启动",
                                      "重置系统参数", "退出"}));
         QCOMPARE(WindowParts::trayMenu(&w)->styleSheet(),
-                 QStringLiteral("border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;background-color:#D7DBE4;"));
+                 QStringLiteral("QMenu{border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;"
+                                "background-color:#D7DBE4;}QMenu::item:disabled{color:#8C96A3;}"));
 
         QVERIFY(!w.isVisible());
         menuAction(WindowParts::trayMenu(&w), "设置")->trigger();

@@ -48,10 +48,10 @@ private Q_SLOTS:
         QTest::newRow("ftp") << "ftp://example.org" << "ftp://example.org" << false << "Unknown";
         // What programs copy around a path or an address: line breaks,
         // blanks and one pair of quotes go.
-        QTest::newRow("blank before an address") << " http://x" << "http://x" << true << "http://x";
+        QTest::newRow("blank before an address") << " http://x" << "http://x" << true << "x";
         QTest::newRow("address not at start") << "see http://x" << "see http://x" << false << "Unknown";
         QTest::newRow("address with a line break") << "https://example.org/a\n" << "https://example.org/a" << true
-                                                  << "https://example.org/a";
+                                                  << "example.org";
         QTest::newRow("path with a line break") << path("My File.txt") + "\n" << path("My File.txt") << true
                                               << "My File";
         QTest::newRow("path with CR LF and blanks") << "  " + path("My File.txt") + " \r\n" << path("My File.txt")

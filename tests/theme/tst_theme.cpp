@@ -42,7 +42,8 @@ const QColor slateTop(0x66, 0x74, 0x81);
 const QColor slateBottom(0x56, 0x63, 0x73);
 const QColor lightTop(0x77, 0x88, 0x99);
 const QColor lightBottom(0x70, 0x80, 0x90);
-const QString menuSheet = QStringLiteral("border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;background-color:#D7DBE4;");
+const QString menuSheet = QStringLiteral("QMenu{border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;"
+                                         "background-color:#D7DBE4;}QMenu::item:disabled{color:#8C96A3;}");
 const QString captionSheet = QStringLiteral("font: 16pt \"微软雅黑\";\ncolor: rgba(122, 122, 122, 225);");
 
 // Stands for a key: a subclass of QPushButton with its own class name.
@@ -594,6 +595,8 @@ void tst_Theme::menuSheet()
     menu.setStyleSheet(::menuSheet);
     QAction *first = menu.addAction(QStringLiteral("设置"));
     QAction *second = menu.addAction(QStringLiteral("退出"));
+    QAction *greyed = menu.addAction(QStringLiteral("编辑"));
+    greyed->setEnabled(false);
     menu.popup(QPoint(100, 100));
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
     menu.setActiveAction(second);
@@ -613,6 +616,10 @@ void tst_Theme::menuSheet()
     QVERIFY2(distance(hi, slateTop.rgb()) <= 12 && distance(hi, slateBottom.rgb()) <= 12, qPrintable(describe(hi)));
     QVERIFY(count(img, highlighted, [](QRgb c) { return near(c, QColor(0xE7, 0xEC, 0xF0), 20); }) > 5);
     QCOMPARE(count(img, highlighted, isBlueInk), 0);
+    // A greyed-out item has grey text, not the blue of the items that act.
+    const QRect disabled = menu.actionGeometry(greyed);
+    QCOMPARE(count(img, disabled, isBlueInk), 0);
+    QVERIFY(count(img, disabled, [](QRgb c) { return near(c, QColor(0x8C, 0x96, 0xA3), 24); }) > 5);
     menu.hide();
 }
 

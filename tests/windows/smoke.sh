@@ -184,7 +184,9 @@ wine notepad >/dev/null 2>&1 &
 notepad=$!
 pids+=("$notepad")
 npwin=""
-grab_notepad() { npwin=$(visible_window ' - Notepad$'); }
+# "Untitled - Notepad" or "(未命名) - 记事本": the prefix speaks the test's
+# language, and no other window here has " - " in its title.
+grab_notepad() { npwin=$(visible_window ' - '); }
 wait_until 30 grab_notepad || fail "Wine's notepad did not start"
 focus "$npwin" || fail "could not focus notepad"
 xdotool key ctrl+alt+0
