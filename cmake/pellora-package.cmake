@@ -1,5 +1,8 @@
 # The packages, made by CPack from the install rules (cpack -G <generator> in
-# the build folder): a .deb on Linux. The version is the project's.
+# the build folder): a .deb on Linux, a zip for Windows (holding one folder,
+# Pellora\, with the executable, its DLLs and plugins). The Windows installer
+# is made from the same install rules by scripts/package-windows.sh with
+# Pellora.nsi. The version is the project's.
 set(CPACK_PACKAGE_NAME pellora)
 set(CPACK_PACKAGE_VENDOR "The Pellora developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -17,7 +20,14 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(PELLORA_PACKAGE_MAINTAINER "Pellora maintainers <maintainers@users.noreply.c-seed-c0f69cac.example>"
   CACHE STRING "The Maintainer of the Debian package")
 
-if(NOT WIN32)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME Pellora-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /Pellora)
+  set(PELLORA_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/src/resources)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/pellora-installer.nsi.in ${CMAKE_BINARY_DIR}/Pellora.nsi @ONLY)
+else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
