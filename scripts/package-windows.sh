@@ -59,6 +59,8 @@ unzip -l "$zip_path" | tail -n +2
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cmake --install "$build" --prefix "$stage/files" --strip >/dev/null
+# $INSTDIR is NSIS's own variable, written as it is.
+# shellcheck disable=SC2016
 (
   cd "$stage/files"
   find . -type f | sed 's|^\./||' | LC_ALL=C sort >"$stage/list"
