@@ -3,9 +3,10 @@
 # folder is laid out as it is shipped:
 #   Qt5<Module>.dll, <plugin type>/<plugin>.dll, and the MinGW runtime.
 # It also writes <target>.files beside the executable: the executable and every
-# file copied, one relative path a line, which scripts/package-windows.sh packs.
+# file copied, one relative path a line. INSTALL adds install rules for the
+# same files, laid out the same way under DESTINATION (what the packages hold).
 #
-#   pellora_deploy_windows(Pellora
+#   pellora_deploy_windows(Pellora [INSTALL DESTINATION .]
 #     QT_MODULES Core Gui Widgets Xml
 #     PLUGINS QWindowsIntegrationPlugin QWindowsVistaStylePlugin QJpegPlugin)
 
@@ -25,7 +26,7 @@ function(pellora_mingw_runtime_dlls out)
 endfunction()
 
 function(pellora_deploy_windows target)
-  cmake_parse_arguments(D "" "" "QT_MODULES;PLUGINS" ${ARGN})
+  cmake_parse_arguments(D "INSTALL" "DESTINATION" "QT_MODULES;PLUGINS" ${ARGN})
   set(dir $<TARGET_FILE_DIR:${target}>)
   set(files)
   set(listed $<TARGET_FILE_NAME:${target}>)
@@ -50,6 +51,20 @@ function(pellora_deploy_windows target)
       VERBATIM)
     list(APPEND listed ${type}/$<TARGET_FILE_NAME:Qt5::${plugin}>)
   endforeach()
+  if(D_INSTALL)
+    install(TARGETS ${target} RUNTIME DESTINATION ${D_DESTINATION})
+    install(FILES ${files} DESTINATION ${D_DESTINATION})
+    foreach(plugin ${D_PLUGINS})
+      get_target_property(type Qt5::${plugin} QT_PLUGIN_TYPE)
+      install(FILES $<TARGET_FILE:Qt5::${plugin}> DESTINATION ${D_DESTINATION}/${type})
+    endforeach()
+    # The executable and DLLs carry no debugging sections in a package.
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      file(GLOB_RECURSE binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${D_DESTINATION}/*.dll\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${D_DESTINATION}/*.exe\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \${binaries} COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+  endif()
   list(JOIN listed "\n" content)
   file(GENERATE OUTPUT ${dir}/${target}.files CONTENT "${content}\n")
 endfunction()

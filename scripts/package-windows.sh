@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Packs the Windows build into Pellora-<version>-windows-x64.zip, named after
-# the project's version in CMakeLists.txt: one folder, Pellora\,
-# holding Pellora.exe with every DLL and plugin it needs. Unzip it anywhere on
-# 64-bit Windows and run Pellora.exe; nothing else is installed.
+# Packs the Windows build, named after the project's version in CMakeLists.txt:
+#   Pellora-<version>-windows-x64.zip        one folder, Pellora\, holding
+#       Pellora.exe with every DLL and plugin it needs (CPack's ZIP generator,
+#       from the install rules). Unzip it anywhere on 64-bit Windows and run
+#       Pellora.exe; nothing else is installed.
+#   Pellora-<version>-windows-x64-setup.exe  an installer (NSIS) of the same
+#       files, for the current user without administrator rights: into
+#       %LOCALAPPDATA%\Programs\Pellora, with a Start menu shortcut and an
+#       uninstaller in the user's list of programs. /S installs silently.
 #
-#   scripts/package-windows.sh [--no-build] [BUILD_DIR [ZIP]]
+#   scripts/package-windows.sh [--no-build] [BUILD_DIR [OUT_DIR]]
 #
 # BUILD_DIR defaults to build-win (built first with scripts/windows-build.sh
-# unless --no-build), ZIP to BUILD_DIR/Pellora-<version>-windows-x64.zip.
+# unless --no-build), OUT_DIR to BUILD_DIR. Needs zip and makensis (Debian's
+# nsis).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,42 +32,47 @@ build=${args[0]:-$repo/build-win}
 if [ "$build_first" = 1 ]; then
   "$repo/scripts/windows-build.sh" "$build"
 fi
-# The build writes the project's version beside the executable's file list.
-if [ ! -s "$build/Pellora.version" ]; then
-  echo "package-windows: $build/Pellora.version is missing; build with scripts/windows-build.sh first" >&2
-  exit 1
-fi
-version=$(tr -d '[:space:]' <"$build/Pellora.version")
-zip_path=${args[1]:-$build/Pellora-$version-windows-x64.zip}
-command -v zip >/dev/null || { echo "package-windows: zip is missing (apt-get install zip)" >&2; exit 1; }
-
-# What the program needs at run time, and nothing else (no config, no build
-# files): the executable and the DLLs and plugins that the build copied beside
-# it, as listed by the build in Pellora.files. The help page is inside the
-# executable.
-if [ ! -f "$build/Pellora.files" ]; then
-  echo "package-windows: $build/Pellora.files is missing; build with scripts/windows-build.sh first" >&2
-  exit 1
-fi
-mapfile -t files < <(grep -v '^$' "$build/Pellora.files")
-
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-mkdir "$stage/Pellora"
-for f in "${files[@]}"; do
-  if [ ! -f "$build/$f" ]; then
+build=$(cd "$build" && pwd)
+for f in Pellora.version CPackConfig.cmake Pellora.nsi; do
+  if [ ! -s "$build/$f" ]; then
     echo "package-windows: $build/$f is missing; build with scripts/windows-build.sh first" >&2
     exit 1
   fi
-  mkdir -p "$stage/Pellora/$(dirname "$f")"
-  cp "$build/$f" "$stage/Pellora/$f"
 done
-# The executable and DLLs carry no debugging sections in the package.
-find "$stage/Pellora" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+for tool in zip makensis; do
+  command -v $tool >/dev/null || { echo "package-windows: $tool is missing (scripts/packages.sh)" >&2; exit 1; }
+done
+version=$(tr -d '[:space:]' <"$build/Pellora.version")
+out=${args[1]:-$build}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 
-mkdir -p "$(dirname "$zip_path")"
-zip_path=$(cd "$(dirname "$zip_path")" && pwd)/$(basename "$zip_path")
-rm -f "$zip_path"
-(cd "$stage" && zip -q -r -9 -X "$zip_path" Pellora)
+# The zip.
+(cd "$build" && cpack -G ZIP -B "$out" --config "$build/CPackConfig.cmake" >/dev/null)
+rm -rf "$out/_CPack_Packages"
+zip_path=$out/Pellora-$version-windows-x64.zip
 echo "Windows package: $zip_path"
 unzip -l "$zip_path" | tail -n +2
+
+# The installer: the same install rules, stripped, into a folder of its own;
+# NSIS takes the files from there and the uninstaller removes exactly these.
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+cmake --install "$build" --prefix "$stage/files" --strip >/dev/null
+# $INSTDIR is NSIS's own variable, written as it is.
+# shellcheck disable=SC2016
+(
+  cd "$stage/files"
+  find . -type f | sed 's|^\./||' | LC_ALL=C sort >"$stage/list"
+  while read -r f; do
+    dir=$(dirname "$f")
+    [ "$dir" = . ] && dir="" || dir="\\${dir//\//\\}"
+    printf 'SetOutPath "$INSTDIR%s"\nFile "%s"\n' "$dir" "$stage/files/$f"
+  done <"$stage/list" >"$stage/files.nsh"
+  while read -r f; do printf 'Delete "$INSTDIR\\%s"\n' "${f//\//\\}"; done <"$stage/list" >"$stage/uninstall.nsh"
+  find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r |
+    while read -r d; do printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"; done >>"$stage/uninstall.nsh"
+)
+setup=$out/Pellora-$version-windows-x64-setup.exe
+makensis -V2 -DOUT_FILE="$setup" -DSTAGE_NSH="$stage" "$build/Pellora.nsi"
+echo "Windows installer: $setup"

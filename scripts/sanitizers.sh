@@ -39,7 +39,9 @@ run_tests() {
   mkdir -p "$reports"
   chmod 1777 "$reports"
   local status=0
-  (cd build-asan && ctest --output-on-failure -j"$jobs" -E '^windows_' "$@") || status=$?
+  # Not the packages: an instrumented build is never packed, and the package
+  # test would install it on the machine.
+  (cd build-asan && ctest --output-on-failure -j"$jobs" -E '^(windows_|install_deb_|tst_install$)' "$@") || status=$?
   if [ -n "$(ls -A "$reports")" ]; then
     for report in "$reports"/*; do
       echo "==== sanitizer report: $(basename "$report")"

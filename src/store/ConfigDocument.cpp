@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -27,12 +28,31 @@ QString perUserFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
+// True for a copy installed by the system's package tools or `cmake
+// --install`: the executable lies in one of the folders the build names
+// (PELLORA_SYSTEM_BINDIRS, ':'-separated; none on Windows, where a user's copy
+// lies wherever it was put). Such a copy keeps no file beside itself, even
+// when the one running it could write there (root).
+bool installedInSystem()
+{
+    const QString dir = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    const QStringList systemDirs = QStringLiteral(PELLORA_SYSTEM_BINDIRS).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &systemDir : systemDirs) {
+        if (!dir.isEmpty() && QFileInfo(systemDir).canonicalFilePath() == dir)
+            return true;
+    }
+    return false;
+}
+
 // Decided at the first use; changed only when a change carries the document
 // over to the per-user folder.
 QString &decidedPath()
 {
     static QString path = [] {
-        const QString chosen = ConfigFile::locate(QCoreApplication::applicationDirPath(), perUserFolder());
+        const QString folder = perUserFolder();
+        const QString chosen = installedInSystem() && !folder.isEmpty() && QDir().mkpath(folder)
+            ? folder + QLatin1String("/config")
+            : ConfigFile::locate(QCoreApplication::applicationDirPath(), folder);
         LOG_INFO("configuration file: %s", qUtf8Printable(chosen));
         return chosen;
     }();

@@ -6,8 +6,9 @@
 // The configuration file `config`: where it is, its default document and the
 // start-up check. The document itself is ConfigStore's.
 
-// The file beside the executable; when that folder cannot be written, the
-// per-user configuration folder's `config` (see ConfigFile::locate). Once a
+// The file beside the executable; when that folder cannot be written, or the
+// executable is installed in the system's program folder, the per-user
+// configuration folder's `config` (see ConfigFile::locate). Once a
 // change has carried the document over to the per-user folder, that file.
 QString configFilePath();
 

@@ -262,6 +262,10 @@ private Q_SLOTS:
         QVERIFY(builtIn.open(QIODevice::ReadOnly));
         const QByteArray page = builtIn.readAll();
         QVERIFY(page.contains(language == Language::Chinese ? "<html lang=\"zh-CN\">" : "<html lang=\"en\">"));
+        // The project's version, as the build gave it.
+        const QByteArray version = (language == Language::Chinese ? QByteArray("版本 ") : QByteArray("Version "))
+            + PELLORA_VERSION;
+        QVERIFY2(page.contains(version), version.constData());
 
         Widget w;
         WindowParts::trayMenu(&w)->actions().at(2)->trigger();

@@ -56,6 +56,7 @@ void tst_ThemeImages::committedMatchesDrawing_data()
         row("web", "png", ImageArt::webGlobe(scale), antialiasing);
     }
     QTest::newRow("linux icon") << sourceFile("linux/pellora.png") << ImageArt::appIcon() << antialiasing;
+    QTest::newRow("linux icon 256") << sourceFile("linux/pellora-256.png") << ImageArt::appIcon(4) << antialiasing;
     QTest::newRow("windows icon") << sourceFile("pellora.ico") << ImageArt::appIcon() << antialiasing;
 }
 

@@ -244,11 +244,11 @@ QImage webGlobe(int scale)
     return finished(image);
 }
 
-QImage appIcon()
+QImage appIcon(int scale)
 {
-    QImage image = transparentImage(64, 64, 1);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QImage image = transparentImage(64, 64, scale);
+    QPainter p;
+    begin(p, image, scale);
 
     // The key's body, dark at its foot, seen a little from above.
     const QRectF body(3, 4, 58, 57);

@@ -41,8 +41,9 @@ QImage webGlobe(int scale = 1);
 // here, the check box's text in the style sheet.
 QColor warningColour();
 
-// 64 x 64 with alpha: a slate key-cap with a lightning bolt.
-QImage appIcon();
+// 64 x 64 with alpha: a slate key-cap with a lightning bolt. The desktop's
+// icon theme also takes it at scale 4 (256 x 256).
+QImage appIcon(int scale = 1);
 
 // A Windows icon file holding the one PNG image given (at most 256 x 256).
 QByteArray icoFromPng(const QByteArray &png, int width, int height);

@@ -75,5 +75,6 @@ int main(int argc, char *argv[])
     }
     ok &= writeFile(dir.filePath("pellora.ico"), ImageArt::icoFromPng(iconPng, 64, 64));
     ok &= writeFile(dir.filePath("linux/pellora.png"), iconPng);
+    ok &= writeFile(dir.filePath("linux/pellora-256.png"), ImageArt::pngBytes(ImageArt::appIcon(4)));
     return ok ? 0 : 1;
 }
