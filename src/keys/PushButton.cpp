@@ -437,11 +437,7 @@ void PushButton::finishRename()
     // Return and the focus leaving the editor both end it: the first counts.
     if (!renaming)
         return;
-    renaming = false;
-    // Ended from the keyboard, the keyboard goes on from this key.
-    const bool typing = renameEdit->hasFocus();
-    renameEdit->hide();
-    renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
+    const bool typing = closeRenameEditor();
     const QString text = renameEdit->text();
     if (hasNonBlank(text)) {
         aliasLabel->setText(withoutBidiControls(text));
@@ -469,16 +465,23 @@ void PushButton::cancelRename()
 {
     if (!renaming)
         return;
-    renaming = false;
-    // Cancelled from the keyboard, the keyboard goes on from this key.
-    const bool typing = renameEdit->hasFocus();
-    renameEdit->hide();
-    renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
+    const bool typing = closeRenameEditor();
     showLabel();
     if (typing)
         setFocus(Qt::OtherFocusReason);
     else
         clearFocus();
+}
+
+// Ends the edit on screen. True when the keyboard was in the editor: ended
+// from the keyboard, the keyboard goes on from this key.
+bool PushButton::closeRenameEditor()
+{
+    renaming = false;
+    const bool typing = renameEdit->hasFocus();
+    renameEdit->hide();
+    renameEdit->setGeometry(QRect(QPoint(0, 0), aliasLabel->size()));
+    return typing;
 }
 
 // The name as it stands: nothing for an unbound key without an alias.

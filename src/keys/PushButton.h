@@ -87,6 +87,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    bool closeRenameEditor();
     void createRenameEditor();
     void loadBinding(const ConfigStore::KeyBinding &binding);
     void buildKeyLayout();

@@ -27,6 +27,8 @@
 # 3rd start, killed with its Wine session: its lock stays, and the next start,
 #   first of a new session, has the very process id the lock names; it takes
 #   the lock over, shows its window, and a start after it ends with status 0.
+# Last, `config` saved as ANSI by notepad (GBK under a UTF-8 declaration): the
+#   start keeps its bindings and names, and the save at quitting writes UTF-8.
 set -u
 
 zip=${1:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
@@ -269,5 +271,28 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "a start after the taken-over lock ended with status $rc"
 focus "$win" || fail "could not focus the Pellora window"
 quit_pellora
+
+# Notepad's "ANSI" is the system code page (936, GBK, on a Chinese system); the
+# declaration it leaves still says UTF-8. The bindings are read in that code
+# page, never taken for damage, and the next save writes UTF-8.
+step "a config saved as ANSI by notepad keeps its bindings"
+end_session
+# Without a stored geometry, quitting has something to save.
+xmlstarlet ed -L -d /Application/KeypadMain/Num5/@alias -d '/Application/System/Window/@*' \
+  -i /Application/KeypadMain/Num5 -t attr -n alias -v "记事本里保存" "$app/config" ||
+  fail "could not name main key 5 in config"
+iconv -f UTF-8 -t GBK "$app/config" >"$work/config.gbk" && cp "$work/config.gbk" "$app/config" ||
+  fail "could not write config in GBK"
+! iconv -f UTF-8 -t UTF-8 "$app/config" >/dev/null 2>&1 || fail "the GBK config reads as UTF-8: the test proves nothing"
+bound5=$(target_text "$work/bound/marker.exe")
+LC_CTYPE=zh_CN.UTF-8 start_pellora
+ls "$app"/config.broken* >/dev/null 2>&1 && fail "the ANSI config was moved aside as damaged"
+focus "$win" || fail "could not focus the Pellora window"
+quit_pellora
+iconv -f UTF-8 -t UTF-8 "$app/config" >/dev/null 2>&1 || fail "the save after an ANSI config is not UTF-8"
+[ "$(attribute /Application/KeypadMain/Num5/@fullFilePath)" = "$bound5" ] ||
+  fail "the binding of main key 5 was lost with the ANSI config"
+[ "$(attribute /Application/KeypadMain/Num5/@alias)" = "记事本里保存" ] ||
+  fail "the name of main key 5 did not survive the ANSI config: $(attribute /Application/KeypadMain/Num5/@alias)"
 
 echo "windows smoke test passed"
