@@ -173,6 +173,11 @@ QString DesktopHotkeys::reportedTrigger(quint32 nativeKey) const
     return current ? current->reportedTrigger(nativeKey) : QString();
 }
 
+bool DesktopHotkeys::heldElsewhere(quint32 nativeKey, quint32 nativeFlags)
+{
+    return !refused && current == x11.get() && x11->heldElsewhere(nativeKey, nativeFlags);
+}
+
 bool DesktopHotkeys::keypadNeedsNumLock() const
 {
     return current && current == portal.get() && PortalShortcut::keypadNeedsNumLock(desktop);

@@ -33,6 +33,8 @@ public:
     // only answered later.
     bool confirmsRegistrations() const override;
     bool available() const override { return !refused; }
+    // Key grabs say so; a portal never does.
+    bool heldElsewhere(quint32 nativeKey, quint32 nativeFlags) override;
     // Through a portal whose keypad triggers are keysyms.
     bool keypadNeedsNumLock() const override;
     bool numLockOn() override { return x11->numLockOn(); }

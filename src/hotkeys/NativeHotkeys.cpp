@@ -41,6 +41,13 @@ bool NativeHotkeys::available() const
     return true;
 }
 
+bool NativeHotkeys::heldElsewhere(quint32 nativeKey, quint32 nativeFlags)
+{
+    Q_UNUSED(nativeKey)
+    Q_UNUSED(nativeFlags)
+    return false;
+}
+
 bool NativeHotkeys::keypadNeedsNumLock() const
 {
     return false;

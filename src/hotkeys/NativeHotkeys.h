@@ -31,6 +31,11 @@ public:
     // says nothing about other programs.
     virtual bool available() const;
 
+    // Whether a refusal of this combination says that another program holds
+    // it, so that it may be free later and is worth asking for again. False
+    // where the system has no such key, or where it does not say.
+    virtual bool heldElsewhere(quint32 nativeKey, quint32 nativeFlags);
+
     // Whether the keypad's digits reach their hotkeys only with Num Lock on:
     // where a hotkey is registered by virtual key (Windows), the keypad sends
     // End, Down and so on with Num Lock off. X11 grabs take the key itself.

@@ -30,6 +30,13 @@ public:
         return id >= 0 && UnregisterHotKey(nullptr, id) != 0;
     }
 
+    // RegisterHotKey refuses a valid combination only when it is registered
+    // already, and ours are never asked for twice.
+    bool heldElsewhere(quint32 nativeKey, quint32 nativeFlags) override
+    {
+        return nativeKey != 0 && registrationIdentifier(nativeKey, nativeFlags) >= 0;
+    }
+
     bool keypadNeedsNumLock() const override { return true; }
 
     bool numLockOn() override

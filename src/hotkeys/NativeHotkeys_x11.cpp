@@ -97,6 +97,7 @@ public:
     bool unregisterHotkey(quint32 nativeKey, quint32 nativeFlags) override;
     bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override;
     bool numLockOn() override;
+    bool heldElsewhere(quint32 nativeKey, quint32 nativeFlags) override;
 
 private:
     struct Grab
@@ -250,6 +251,19 @@ bool XcbNativeHotkeys::numLockOn()
     const bool on = (reply->mask & numLockMask) != 0;
     std::free(reply);
     return on;
+}
+
+// The server refuses a grab on a key it has only when another client holds
+// it; a key this keyboard lacks is never grabbed.
+bool XcbNativeHotkeys::heldElsewhere(quint32 nativeKey, quint32 nativeFlags)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    if (!mappingLoaded)
+        loadKeyboardMapping(c);
+    const xcb_keycode_t keycode = keycodeFor(keysymForVirtualKey(nativeKey));
+    return keycode != 0 && !heldByUs(keycode, modifiersForFlags(nativeFlags));
 }
 
 QVector<uint16_t> XcbNativeHotkeys::lockVariants() const

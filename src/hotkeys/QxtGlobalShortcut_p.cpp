@@ -2,14 +2,20 @@
 
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/NativeHotkeys.h"
+#include "system/Log.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QtGlobal>
 
 QHash<QxtGlobalShortcutPrivate::Combination, QxtGlobalShortcut *> QxtGlobalShortcutPrivate::shortcutTable;
 int QxtGlobalShortcutPrivate::filterUsers = 0;
 QxtGlobalShortcutPrivate *QxtGlobalShortcutPrivate::installedFilter = nullptr;
 QList<QxtGlobalShortcutPrivate *> QxtGlobalShortcutPrivate::liveParts;
+QList<QxtGlobalShortcutPrivate *> QxtGlobalShortcutPrivate::waitingParts;
+QPointer<QTimer> QxtGlobalShortcutPrivate::retryTimer;
+int QxtGlobalShortcutPrivate::retryDelay = QxtGlobalShortcutPrivate::firstRetryDelay;
 
 namespace {
 
@@ -51,6 +57,7 @@ QxtGlobalShortcutPrivate::QxtGlobalShortcutPrivate()
 
 QxtGlobalShortcutPrivate::~QxtGlobalShortcutPrivate()
 {
+    stopWaiting();
     --filterUsers;
     liveParts.removeOne(this);
     if (installedFilter != this)
@@ -97,14 +104,63 @@ bool QxtGlobalShortcutPrivate::registerCombination(const Combination &wanted)
 {
     combination = wanted;
     hasCombination = true;
-    if (!nativeRegister(wanted.first, wanted.second))
+    if (!nativeRegister(wanted.first, wanted.second)) {
+        // One of our own objects holding it is no other program.
+        if (!shortcutTable.contains(wanted) && NativeHotkeys::instance()->heldElsewhere(wanted.first, wanted.second))
+            waitForRelease();
         return false;
+    }
     shortcutTable.insert(wanted, &pub());
     return true;
 }
 
+void QxtGlobalShortcutPrivate::waitForRelease()
+{
+    if (!waitingParts.contains(this))
+        waitingParts.append(this);
+    if (!retryTimer) {
+        retryTimer = new QTimer(QCoreApplication::instance());
+        retryTimer->setSingleShot(true);
+        QObject::connect(retryTimer, &QTimer::timeout, &QxtGlobalShortcutPrivate::retryWaiting);
+    }
+    // A new refusal is asked about soon again: the other program may be
+    // about to go (a copy of ourselves that is quitting, say).
+    retryDelay = firstRetryDelay;
+    retryTimer->start(retryDelay);
+}
+
+void QxtGlobalShortcutPrivate::stopWaiting()
+{
+    waitingParts.removeOne(this);
+    if (waitingParts.isEmpty() && retryTimer)
+        retryTimer->stop();
+}
+
+void QxtGlobalShortcutPrivate::retryWaiting()
+{
+    // A slot of the signal below may change what waits.
+    const QList<QxtGlobalShortcutPrivate *> asking = waitingParts;
+    for (QxtGlobalShortcutPrivate *part : asking) {
+        if (!waitingParts.contains(part) || shortcutTable.contains(part->combination))
+            continue;
+        const Combination wanted = part->combination;
+        if (!nativeRegister(wanted.first, wanted.second))
+            continue;
+        waitingParts.removeOne(part);
+        shortcutTable.insert(wanted, &part->pub());
+        LOG_INFO("hotkey 0x%x with flags 0x%x was let go by the program that held it: registered now", wanted.first,
+                 wanted.second);
+        emit part->pub().registeredAfterRefusal();
+    }
+    if (waitingParts.isEmpty() || !retryTimer)
+        return;
+    retryDelay = qMin(retryDelay * 2, int(longestRetryDelay));
+    retryTimer->start(retryDelay);
+}
+
 bool QxtGlobalShortcutPrivate::releaseCombination()
 {
+    stopWaiting();
     if (!hasCombination)
         return false;
     hasCombination = false;

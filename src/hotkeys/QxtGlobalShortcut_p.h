@@ -8,6 +8,9 @@
 #include <QKeySequence>
 #include <QList>
 #include <QPair>
+#include <QPointer>
+
+class QTimer;
 
 // The private part of a QxtGlobalShortcut, and the bookkeeping that all of
 // them share: which object owns which registered combination.
@@ -57,9 +60,22 @@ public:
     static bool nativeRegister(quint32 nativeKey, quint32 nativeFlags);
     static bool nativeUnregister(quint32 nativeKey, quint32 nativeFlags);
 
+    // Refused combinations that another program held, asked for again until
+    // they are let go. X11 says nothing when a grab goes, Windows nothing
+    // when a hotkey is unregistered: the only way to learn is to ask, less
+    // and less often, so that a waiting hotkey costs next to nothing.
+    static QList<QxtGlobalShortcutPrivate *> waitingParts;
+    static QPointer<QTimer> retryTimer;
+    static int retryDelay;
+    static constexpr int firstRetryDelay = 250;
+    static constexpr int longestRetryDelay = 4000;
+    static void retryWaiting();
+
 private:
     bool registerCombination(const Combination &wanted);
     bool releaseCombination();
+    void waitForRelease();
+    void stopWaiting();
 
     Q_DISABLE_COPY(QxtGlobalShortcutPrivate)
 };

@@ -1,8 +1,8 @@
 // The real program on a private X display with a tray host, while another X
 // client already holds Ctrl+Alt+5: main key 5 shows its ticked boxes in the
 // warning colour and the tray shows one message naming it; once the other
-// client has let go and the box is ticked again, the mark is gone and the
-// hotkey launches the key's target.
+// client has let go, the mark goes and the hotkey launches the key's target,
+// by itself or after the box is ticked again.
 #include "WaitFor.h"
 #include "ProgramFixture.h"
 #include "XTools.h"
@@ -210,6 +210,95 @@ private Q_SLOTS:
         app.waitForFinished(5000);
         tray.kill();
         tray.waitForFinished(5000);
+    }
+
+    // Nobody ticks anything: the hotkey the other client let go is the key's
+    // again within a few seconds, its mark goes, and the refusal was logged
+    // once, not at every look.
+    void takenHotkeyComesBackByItself_data()
+    {
+        QTest::addColumn<QByteArray>("grid");
+        QTest::addColumn<QStringList>("holderArgs");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QByteArray>("refusal");
+        QTest::newRow("main 5") << QByteArray("KeypadMain") << QStringList{"sequence", "Ctrl+Alt+5"}
+                                << QStringLiteral("ctrl+alt+5")
+                                << QByteArray("QxtGlobalShortcut failed to register: \"Ctrl+Alt+5\"");
+        QTest::newRow("keypad 5") << QByteArray("KeypadNumber") << QStringList{"native", "Ctrl+Alt+5", "101"}
+                                  << QStringLiteral("ctrl+alt+KP_5")
+                                  << QByteArray("QxtGlobalShortcut failed to register 1");
+    }
+
+    void takenHotkeyComesBackByItself()
+    {
+        QFETCH(QByteArray, grid);
+        QFETCH(QStringList, holderArgs);
+        QFETCH(QString, press);
+        QFETCH(QByteArray, refusal);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        const QString tool = writeMarkerScript(dir.filePath(QStringLiteral("tool.sh")), marker, "launched");
+
+        QProcess holder;
+        QVERIFY(holdFirst(holder, holderArgs));
+
+        const QString exe = dir.filePath(QStringLiteral("Pellora"));
+        QVERIFY(QFile::copy(QStringLiteral(PELLORA_EXE), exe));
+        {
+            QFile config(dir.filePath(QStringLiteral("config")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write(configDocument({{QString::fromLatin1(grid) + QStringLiteral("/Num5"),
+                                          {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}}},
+                                        "100,100,640,520"));
+        }
+        QProcess app;
+        app.setWorkingDirectory(dir.path());
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(exe, QStringList());
+        QVERIFY(app.waitForStarted(10000));
+        QString window;
+        QVERIFY(waitFor([&] {
+            window = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
+                                                     QString::number(app.processId()), "--name", "^Tallisk$"});
+            return !window.isEmpty();
+        }, 20000));
+        const QRect frame = geometryOf(window);
+        xdo({"mousemove", "0", "700"});
+
+        // Marked while the other client holds it, and the press is its.
+        int red = 0;
+        QVERIFY(waitFor([&] {
+            warningArea(photograph(frame), &red);
+            return red > 20;
+        }, 10000));
+        QVERIFY(waitFor([&] {
+            if (holder.canReadLine())
+                return true;
+            xdo({"key", press});
+            return holder.waitForReadyRead(500);
+        }, 10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("activated"));
+        QCOMPARE(markerLines(marker), 0);
+
+        // Let go. No tick: the hotkey launches within a few seconds.
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(waitFor([&] {
+            xdo({"key", press});
+            return waitFor([&] { return markerLines(marker) >= 1; }, 500);
+        }, 20000));
+        QVERIFY(waitFor([&] {
+            warningArea(photograph(frame), &red);
+            return red == 0;
+        }, 10000));
+
+        QByteArray output = app.readAll();
+        QCOMPARE(output.count(refusal), 1);
+
+        app.kill();
+        app.waitForFinished(5000);
     }
 
     // A keypad key with no box ticked has its bare digit as hotkey: taken, it
