@@ -35,22 +35,27 @@ cp "$TOOLS/bare" "$bare/"
 variants=(pellora sxhkd bare-nogl)
 
 # run VARIANT: prints the ms from exec to a working hotkey (to the first
-# paint for bare-nogl).
+# paint for bare-nogl), or "failed" (the reason is in the variant's log).
 run() {
-  local out
+  local out status=0
   case $1 in
     pellora)
       out=$("$TOOLS/keytime" ready "$stamp.log" ctrl+alt+5 "$period" 20000 -- "$app/Pellora" \
-              2>>"$WORK/pellora.log" </dev/null) ;;
+              2>>"$WORK/pellora.log" </dev/null) || status=$? ;;
     # sxhkd runs each command through $SHELL -c: Debian's /bin/sh (dash).
     sxhkd)
       out=$(SHELL=/bin/sh "$TOOLS/keytime" ready "$stamp.log" ctrl+alt+5 "$period" 20000 -- \
-              sxhkd -c "$WORK/sxhkdrc" 2>>"$WORK/sxhkd.log" </dev/null) ;;
+              sxhkd -c "$WORK/sxhkdrc" 2>>"$WORK/sxhkd.log" </dev/null) || status=$? ;;
     bare-nogl)
-      out=$("$TOOLS/firstpaint" -l 100 -- "$bare/bare" --no-gl-integration 2>>"$WORK/bare.log" </dev/null)
+      out=$("$TOOLS/firstpaint" -l 100 -- "$bare/bare" --no-gl-integration 2>>"$WORK/bare.log" </dev/null) \
+        || status=$?
       out=$(echo "$out" | cut -d' ' -f2) ;;
   esac
-  echo "$out" | cut -d' ' -f1
+  if ((status != 0)); then
+    echo failed
+  else
+    echo "$out" | cut -d' ' -f1
+  fi
   # The X server lets the grabs go once it has seen the connection close.
   bench_sleep 0.3
 }
@@ -67,12 +72,12 @@ for ((i = 0; i < runs; i++)); do
 done
 
 echo "time to a working hotkey, ms from exec (bare-nogl: to its first paint); ${period} ms between presses"
-printf '%-10s %8s %8s %8s %5s\n' variant median p10 p90 n
+printf '%-10s %8s %8s %8s %5s %7s\n' variant median p10 p90 n failed
 declare -A med
 for v in "${variants[@]}"; do
-  read -r m p10 p90 n < <(bench_stats <"$WORK/$v.runs")
+  read -r m p10 p90 n < <(grep -v failed "$WORK/$v.runs" | bench_stats)
   med[$v]=$m
-  printf '%-10s %8.1f %8.1f %8.1f %5d\n' "$v" "$m" "$p10" "$p90" "$n"
+  printf '%-10s %8.1f %8.1f %8.1f %5d %7d\n' "$v" "$m" "$p10" "$p90" "$n" "$(grep -c failed "$WORK/$v.runs" || true)"
 done
 echo
 echo "ratios of medians"

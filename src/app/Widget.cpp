@@ -16,6 +16,7 @@
 #include "app/ScriptPathSettingDialog.h"
 #include "app/UiLanguage.h"
 #include "system/Compositor.h"
+#include "system/FreedMemory.h"
 #include "system/UserNotice.h"
 #include "system/common_functions.h"
 
@@ -36,6 +37,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -47,6 +49,7 @@
 #include <QUrl>
 #include <QtMath>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 // Blue text on the light grey-blue ground; a greyed-out item must look it,
@@ -163,6 +166,21 @@ void measureAgain(QWidget *window)
         layout->invalidate();
     if (window->layout())
         window->layout()->activate();
+}
+
+// Shows the keys' icons, one key a turn of the event loop, then calls back
+// with the number of keys that got one.
+void showIconsOneByOne(QObject *context, const std::shared_ptr<QVector<QPointer<PushButton>>> &keys, int withIcon,
+                       const std::function<void(int)> &done)
+{
+    if (keys->isEmpty()) {
+        done(withIcon);
+        return;
+    }
+    const QPointer<PushButton> key = keys->takeFirst();
+    if (key && key->showIcons())
+        ++withIcon;
+    QTimer::singleShot(0, context, [context, keys, withIcon, done] { showIconsOneByOne(context, keys, withIcon, done); });
 }
 
 // Calls back whenever a watched key's layout changes (a new name, a new font).
@@ -519,6 +537,15 @@ void Widget::closeEvent(QCloseEvent *event)
     saveWindowGeometry();
     event->ignore();
     hide();
+    // Once the hide is through: what only the shown window needs goes (the
+    // pictures cached for its next paint are made again then), and the heap
+    // it freed goes back to the system.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            return;
+        QPixmapCache::clear();
+        returnFreedMemory();
+    });
 }
 
 // Once the window is on the screen: the keys' icons, and the one message
@@ -528,14 +555,19 @@ void Widget::afterFirstPaint()
     // The picture just drawn may still wait in the connection to the display
     // server, sent only when the event loop next goes idle: out with it first.
     QGuiApplication::sync();
-    int withIcon = 0;
+    // One key a turn of the event loop: looking an icon up reads the MIME
+    // database and the icon theme, and a hotkey pressed meanwhile is served
+    // between two keys rather than after all eighteen.
+    auto keys = std::make_shared<QVector<QPointer<PushButton>>>();
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             for (PushButton *key : {mainKeys[row][column], keypadKeys[row][column]})
-                if (key && key->showIcons())
-                    ++withIcon;
-    LOG_INFO("key icons shown: %d", withIcon);
-    tellTakenHotkeys();
+                if (key)
+                    keys->append(key);
+    showIconsOneByOne(this, keys, 0, [this](int withIcon) {
+        LOG_INFO("key icons shown: %d", withIcon);
+        tellTakenHotkeys();
+    });
 }
 
 void Widget::tellTakenHotkeys()
