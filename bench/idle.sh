@@ -11,6 +11,10 @@
 # threads (/proc/PID/task/*/schedstat, in nanoseconds) and its threads' context
 # switches (/proc/PID/task/*/status: each wake-up is one) are read, and read
 # again after SECONDS of idling.
+# "pellora-taken" is a second Pellora, started after the first with the same
+# bindings: every one of its hotkeys is held by the first, so it asks for all
+# of them again and again (backing off to one look every 8 s) until they are
+# let go. The goal holds for it too.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 seconds=${1:-60}
@@ -23,6 +27,8 @@ app=$(bench_app_dir pellora)
 cp "$TOOLS/stamp" "$app/"
 # shellcheck disable=SC2086
 bench_config "$app/config" "$app/stamp" $BENCH_ALL_KEYS
+taken=$(bench_app_dir pellora-taken)
+cp "$app/stamp" "$app/config" "$taken/"
 mkdir -p "$WORK/bare"
 cp "$TOOLS/bare" "$WORK/bare/"
 # Other combinations than Pellora's, which holds Ctrl+Alt with the digits.
@@ -69,6 +75,7 @@ usage() {
 }
 
 start_windowed pellora "$app/Pellora"
+start_windowed pellora-taken "$taken/Pellora"
 start_windowed bare "$WORK/bare/bare"
 SHELL=/bin/sh sxhkd -c "$WORK/sxhkdrc" >>"$WORK/sxhkd.log" 2>&1 </dev/null &
 pid[sxhkd]=$!
@@ -76,16 +83,16 @@ bench_track "${pid[sxhkd]}"
 
 bench_sleep "$settle"
 declare -A before after
-for p in pellora bare sxhkd; do before[$p]=$(usage "${pid[$p]}"); done
+for p in pellora pellora-taken bare sxhkd; do before[$p]=$(usage "${pid[$p]}"); done
 bench_sleep "$seconds"
-for p in pellora bare sxhkd; do after[$p]=$(usage "${pid[$p]}"); done
+for p in pellora pellora-taken bare sxhkd; do after[$p]=$(usage "${pid[$p]}"); done
 
 echo "idle for $seconds s after start-up (goal for Pellora: < 20 ms of CPU time)"
-printf '%-8s %12s %16s %16s %8s\n' program stat_cpu_ms schedstat_cpu_ms context_switches threads
-for p in pellora bare sxhkd; do
+printf '%-14s %12s %16s %16s %8s\n' program stat_cpu_ms schedstat_cpu_ms context_switches threads
+for p in pellora pellora-taken bare sxhkd; do
   read -r s0 n0 c0 _ <<<"${before[$p]}"
   read -r s1 n1 c1 threads <<<"${after[$p]}"
-  printf '%-8s %12d %16.3f %16d %8d\n' "$p" $((s1 - s0)) "$(awk -v u=$((n1 - n0)) 'BEGIN { print u / 1000 }')" \
+  printf '%-14s %12d %16.3f %16d %8d\n' "$p" $((s1 - s0)) "$(awk -v u=$((n1 - n0)) 'BEGIN { print u / 1000 }')" \
     $((c1 - c0)) "$threads"
 done
-kill "${pid[pellora]}" "${pid[bare]}" "${pid[sxhkd]}"
+kill "${pid[pellora]}" "${pid[pellora-taken]}" "${pid[bare]}" "${pid[sxhkd]}"

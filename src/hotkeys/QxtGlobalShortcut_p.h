@@ -68,7 +68,7 @@ public:
     static QPointer<QTimer> retryTimer;
     static int retryDelay;
     static constexpr int firstRetryDelay = 250;
-    static constexpr int longestRetryDelay = 4000;
+    static constexpr int longestRetryDelay = 8000;
     static void retryWaiting();
 
 private:
