@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QxtGlobalShortcut;
+
 // Tells whoever registered hotkeys that the system's earlier answers no longer
 // hold: the backend gave way to another (a refusing desktop portal to X11 key
 // grabs) or stopped taking hotkeys at all. Each key then asks again, and
@@ -19,6 +21,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The combination the system refused to this shortcut, because another
+    // program held it, has been let go and is registered now (it is asked
+    // for again by itself, from time to time, until then).
+    void registeredAfterRefusal(QxtGlobalShortcut *shortcut);
 
 private:
     HotkeyAnswers() = default;

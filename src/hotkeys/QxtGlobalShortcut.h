@@ -30,10 +30,6 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void activated();
-    // The combination the system refused, because another program held it,
-    // has been let go and is registered now: it is asked for again by
-    // itself, from time to time, until then.
-    void registeredAfterRefusal();
 
 private:
     friend class QxtGlobalShortcutPrivate;

@@ -1,5 +1,6 @@
 #include "hotkeys/QxtGlobalShortcut_p.h"
 
+#include "hotkeys/HotkeyAnswers.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/NativeHotkeys.h"
 #include "system/Log.h"
@@ -150,7 +151,7 @@ void QxtGlobalShortcutPrivate::retryWaiting()
         shortcutTable.insert(wanted, &part->pub());
         LOG_INFO("hotkey 0x%x with flags 0x%x was let go by the program that held it: registered now", wanted.first,
                  wanted.second);
-        emit part->pub().registeredAfterRefusal();
+        emit HotkeyAnswers::instance()->registeredAfterRefusal(&part->pub());
     }
     if (waitingParts.isEmpty() || !retryTimer)
         return;

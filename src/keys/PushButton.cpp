@@ -556,8 +556,11 @@ void PushButton::bindGlobalShortcut()
     connect(globalShortcut, &QxtGlobalShortcut::activated, this, &PushButton::onHotkeyActivated,
             Qt::DirectConnection);
     // The other program has let go: the mark goes, without a new tick.
-    connect(globalShortcut, &QxtGlobalShortcut::registeredAfterRefusal, this,
-            [this] { setHotkeyAnswer(HotkeyState::Registered); });
+    connect(HotkeyAnswers::instance(), &HotkeyAnswers::registeredAfterRefusal, this,
+            [this](QxtGlobalShortcut *shortcut) {
+                if (shortcut == globalShortcut)
+                    setHotkeyAnswer(HotkeyState::Registered);
+            });
 }
 
 void PushButton::onHotkeyActivated()
