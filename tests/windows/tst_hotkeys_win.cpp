@@ -17,7 +17,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <windows.h>
 
 // The executable's import slots of the two calls: every caller in the program
@@ -283,6 +285,44 @@ private Q_SLOTS:
         QCOMPARE(other->target(), target);
         QVERIFY2(pressActs(keys, fires), "after the other key was bound anew");
         QVERIFY2(sharedIdentifiers.isEmpty(), qPrintable(sharedIdentifiers.join(QStringLiteral("; "))));
+    }
+
+    // Another thread stands for another program: a hotkey registered without
+    // a window belongs to its thread, and the system refuses it to any other.
+    // Once that thread lets go, the key's hotkey is registered by itself: its
+    // mark goes and a press opens the target, with no box ticked again.
+    void takenHotkeyComesBack()
+    {
+        PushButton *main5 = key(false, 5);
+        QVERIFY(main5);
+        std::atomic<int> holding{0};
+        std::atomic<bool> letGo{false};
+        std::thread other([&] {
+            const int id = 0x3000;
+            holding = systemRegister(nullptr, id, MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, '5') ? 1 : -1;
+            while (!letGo)
+                Sleep(10);
+            systemUnregister(nullptr, id);
+        });
+        QTRY_VERIFY(holding != 0);
+        QCOMPARE(int(holding), 1);
+
+        for (const QString &text : {QStringLiteral("Alt"), QStringLiteral("Ctrl")}) {
+            QCheckBox *box = modifierBox(main5, text);
+            QVERIFY(box && !box->isChecked());
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            QVERIFY(box->isChecked());
+        }
+        const QString target = file(QStringLiteral("taken5.txt"));
+        QGuiApplication::clipboard()->setText(target);
+        QTest::keyClick(main5, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(main5->target(), target);
+        QCOMPARE(main5->hotkeyState(), HotkeyState::Refused);
+
+        letGo = true;
+        other.join();
+        QTRY_COMPARE_WITH_TIMEOUT(main5->hotkeyState(), HotkeyState::Registered, 20000);
+        QVERIFY(pressActs({VK_CONTROL, VK_MENU, '5'}, main5));
     }
 };
 
