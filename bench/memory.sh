@@ -37,7 +37,6 @@ for ((r = 0; r < runs; r++)); do
   home=$WORK/home.$r
   mkdir -p "$home"
   declare -A pid=()
-
   "$app/Pellora" >"$WORK/pellora.log.$r" 2>&1 </dev/null &
   pid[pellora]=$!
   "$bare/bare" --no-gl-integration >>"$WORK/bare.log" 2>&1 </dev/null &
