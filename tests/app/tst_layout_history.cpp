@@ -101,17 +101,19 @@ void whenModal(const std::function<void(T *)> &answer)
     });
 }
 
-// Types a path into the toolkit's file dialog and presses Enter, as a user does.
+// Types a path into the toolkit's file dialog and clicks its button, as a user does.
 void typeIntoFileDialog(const QString &path)
 {
     whenModal<QFileDialog>([path](QFileDialog *dialog) {
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
+        // The completer's list pops up whenever the folder has been read,
+        // and a popup takes the next click for itself: typed without it.
+        name->setCompleter(nullptr);
         name->setFocus();
         name->selectAll();
         QTest::keyClick(name, Qt::Key_Backspace);
         QTest::keyClicks(name, path);
-        // The button, not Enter: Enter may go to the completer's list.
         auto *buttons = dialog->findChild<QDialogButtonBox *>();
         QVERIFY(buttons);
         QPushButton *accept = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
@@ -357,8 +359,6 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(readFile(configPath) != before);
         QTRY_VERIFY(states(w) != keysBefore);
-        // The deferred look at the change has made it a step.
-        QTest::qWait(50);
         const QByteArray after = readFile(configPath);
         const QStringList keysAfter = states(w);
         const auto heldAfter = heldOf(*hotkeys);
@@ -408,7 +408,14 @@ private Q_SLOTS:
         for (int i = 1; i <= 25; ++i) {
             pasteOn(k, file(QStringLiteral("t%1.txt").arg(i)));
             QTRY_COMPARE(attr(false, 3, "fullFilePath"), dir->path() + QStringLiteral("/t%1.txt").arg(i));
-            QTRY_VERIFY(backupCount() == qMin(i, 20));
+            // Each change is a step of its own (a user's next paste comes
+            // after the window has taken the last): the version before it is kept.
+            if (i == 1)
+                QTRY_COMPARE(backupCount(), 1);
+            else
+                QTRY_VERIFY(readFile(LayoutBackups::list().value(0).path).contains(
+                    QStringLiteral("/t%1.txt\"").arg(i - 1).toUtf8()));
+            QCOMPARE(backupCount(), qMin(i, 20));
         }
         QCOMPARE(backupCount(), 20);
         const QVector<LayoutBackups::Entry> list = LayoutBackups::list();
@@ -467,7 +474,8 @@ private Q_SLOTS:
         const QByteArray layoutBytes = readFile(exported);
         QVERIFY2(layoutBytes.contains("fullFilePathInHome=\"Docs/plan.txt\""), layoutBytes.constData());
 
-        // Another user: another home, a fresh configuration.
+        // Another user on another machine: another home, a fresh configuration.
+        QVERIFY(QDir(home1).removeRecursively());
         qputenv("HOME", QFile::encodeName(home2));
         file("home2/Docs/plan.txt");
         const QString config2 = dir->path() + "/conf2/config";
@@ -531,9 +539,8 @@ private Q_SLOTS:
         QVERIFY2(said.contains("没有导入"), qPrintable(said));
         QCOMPARE(readFile(configPath), before);
         QCOMPARE(states(w), keysBefore);
-        // Nothing to take back either.
+        // Nothing to take back either (Ctrl+Z acts at once).
         undoKey(w, false);
-        QTest::qWait(100);
         QCOMPARE(readFile(configPath), before);
     }
 
@@ -553,7 +560,6 @@ private Q_SLOTS:
         const QString target = file("outside.txt");
         Widget w;
         show(w);
-        QTest::qWait(200);
         hotkeys->calls.clear();
         QByteArray edited = readFile(configPath);
         QDomDocument doc;
@@ -603,7 +609,6 @@ private Q_SLOTS:
         bindThree();
         Widget w;
         show(w);
-        QTest::qWait(200);
         const QByteArray good = readFile(configPath);
         const QStringList keysBefore = states(w);
         const auto heldBefore = heldOf(*hotkeys);
