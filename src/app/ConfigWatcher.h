@@ -30,9 +30,12 @@ private:
     void changedOnDisk();
     void look();
     void watch();
+    void tellUnreadable();
 
     ConfigStore &store;
     QFileSystemWatcher *watcher;
     QTimer *delay;
+    QTimer *stillUnreadable;
+    QByteArray unreadableSeen;
     QByteArray toldUnreadable;
 };

@@ -594,11 +594,11 @@ private Q_SLOTS:
         QCOMPARE(attr(false, 2, "fullFilePath"), target);
         QVERIFY(readFile(configPath).contains("outside.txt"));
 
-        // The watch follows a file a rename put in place: a second edit is seen too.
+        // The watch follows the file that a rename (the program's own save,
+        // an editor's) put in place: a second edit, in place, is seen too.
         QVERIFY(doc.setContent(readFile(configPath)));
         doc.documentElement().firstChildElement("KeypadMain").firstChildElement("Num2").setAttribute("alias", "Two");
-        QVERIFY(writeFile(configPath + ".new", doc.toByteArray(1)));
-        QVERIFY(::rename(QFile::encodeName(configPath + ".new"), QFile::encodeName(configPath)) == 0);
+        QVERIFY(writeFile(configPath, doc.toByteArray(1)));
         QTRY_COMPARE_WITH_TIMEOUT(WindowParts::nameLabel(k)->text(), QStringLiteral("Two"), 10000);
     }
 
