@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -101,7 +102,9 @@ void whenModal(const std::function<void(T *)> &answer)
     });
 }
 
-// Types a path into the toolkit's file dialog and clicks its button, as a user does.
+// Types a path into the toolkit's file dialog and clicks its button, as a
+// user does; again while the dialog stays open (a dialog still reading its
+// folder may reset what was typed).
 void typeIntoFileDialog(const QString &path)
 {
     whenModal<QFileDialog>([path](QFileDialog *dialog) {
@@ -118,8 +121,14 @@ void typeIntoFileDialog(const QString &path)
         QVERIFY(buttons);
         QPushButton *accept = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
                                                                                              : QDialogButtonBox::Open);
-        QVERIFY(accept && accept->isEnabled());
-        QTest::mouseClick(accept, Qt::LeftButton);
+        QVERIFY(accept);
+        if (accept->isEnabled())
+            QTest::mouseClick(accept, Qt::LeftButton);
+        QPointer<QFileDialog> open(dialog);
+        QTimer::singleShot(500, [open, path] {
+            if (open && open->isVisible())
+                typeIntoFileDialog(path);
+        });
     });
 }
 
