@@ -446,13 +446,11 @@ private Q_SLOTS:
 
         // A version already kept is not kept again.
         const int count = backupCount();
-        const QStringList names = QDir(LayoutBackups::folder()).entryList(QDir::Files);
         undoKey(w, true);
         QTRY_COMPARE(k->target(), dir->path() + "/t22.txt");
         undoKey(w, false);
         QTRY_COMPARE(k->target(), dir->path() + "/t25.txt");
         QCOMPARE(backupCount(), count);
-        Q_UNUSED(names);
     }
 
     // A layout exported under one home and imported into a fresh
