@@ -314,6 +314,7 @@ private Q_SLOTS:
         const QByteArray before = readFile(configPath);
         const QStringList keysBefore = states(w);
         const auto heldBefore = heldOf(*hotkeys);
+        QSignalSpy told(UserNotice::instance(), &UserNotice::posted);
 
         if (kind == "drop") {
             dropOn(key(w, false, 3), file("dropped.txt"));
@@ -370,6 +371,12 @@ private Q_SLOTS:
         QTRY_VERIFY(states(w) != keysBefore);
         const QByteArray after = readFile(configPath);
         const QStringList keysAfter = states(w);
+        // The commands that change many keys at once say so, and how to take them back.
+        const bool wholesale = kind == "clear all" || kind == "reset" || kind == "import" || kind == "restore";
+        QStringList notices;
+        for (const QList<QVariant> &notice : qAsConst(told))
+            notices << notice.at(1).toString();
+        QCOMPARE(notices.filter("Ctrl+Z").size(), wholesale ? 1 : 0);
         const auto heldAfter = heldOf(*hotkeys);
 
         undoKey(w, false);
@@ -388,22 +395,6 @@ private Q_SLOTS:
         undoKey(w, true, true);
         QTRY_COMPARE(readFile(configPath), after);
         QCOMPARE(states(w), keysAfter);
-    }
-
-    // The commands that change many keys at once say so, and how to take
-    // them back.
-    void bigChangesAreTold()
-    {
-        bindThree();
-        Widget w;
-        show(w);
-        QSignalSpy told(UserNotice::instance(), &UserNotice::posted);
-        actionIn(WindowParts::trayMenu(&w), QStringLiteral("重置系统参数"))->trigger();
-        QTRY_VERIFY(!told.isEmpty());
-        QVERIFY2(told.last().at(1).toString().contains("Ctrl+Z"), qPrintable(told.last().at(1).toString()));
-        QCOMPARE(key(w, false, 1)->target(), QString());
-        undoKey(w, false);
-        QTRY_COMPARE(key(w, false, 1)->target(), dir->path() + "/a.txt");
     }
 
     // 25 changes of bindings leave the 20 newest versions before them;
