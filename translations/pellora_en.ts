@@ -37,6 +37,19 @@ Changes made now will be lost when Pellora quits.</translation>
     </message>
 </context>
 <context>
+    <name>ConfigWatcher</name>
+    <message>
+        <source>配置文件</source>
+        <translation>Settings file</translation>
+    </message>
+    <message>
+        <source>配置文件在程序外被修改，但无法读取：%1
+按键保持原样。上次能读取的版本保存在：%2</source>
+        <translation>The settings file was changed outside Pellora and cannot be read: %1
+The keys stay as they were. The last version that could be read is kept in: %2</translation>
+    </message>
+</context>
+<context>
     <name>DesktopEntry</name>
     <message>
         <source>找不到终端程序</source>
@@ -52,6 +65,17 @@ Changes made now will be lost when Pellora quits.</translation>
     <message>
         <source>此桌面不提供全局快捷键服务：热键只在 X11 窗口获得焦点时有效。</source>
         <translation>This desktop offers no global shortcuts service: hotkeys work only while an X11 window has the focus.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyHistory</name>
+    <message>
+        <source>在窗口中按 Ctrl+Z 可以恢复。</source>
+        <translation>Press Ctrl+Z in the window to bring it back.</translation>
+    </message>
+    <message>
+        <source>更改按键</source>
+        <translation>Change keys</translation>
     </message>
 </context>
 <context>
@@ -119,6 +143,150 @@ Changes made now will be lost when Pellora quits.</translation>
     <message>
         <source>Num Lock 已关闭：小键盘现在发出方向键，这个热键不会响应；打开 Num Lock 即可</source>
         <translation>Num Lock is off: the keypad now sends arrow keys and this hotkey does not respond. Turn Num Lock on</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutFile</name>
+    <message>
+        <source>文件无法读取：%1</source>
+        <translation>The file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>文件太大，不是布局文件。</source>
+        <translation>The file is too big to be a layout.</translation>
+    </message>
+    <message>
+        <source>文件已损坏，不是完整的 XML：%1</source>
+        <translation>The file is damaged, it is not complete XML: %1</translation>
+    </message>
+    <message>
+        <source>文件是空的</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>这个文件不是 Pellora 的布局或配置文件（根元素是 %1）。</source>
+        <translation>This file is not a Pellora layout or settings file (its root element is %1).</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutMenu</name>
+    <message>
+        <source>（空）</source>
+        <translation>(empty)</translation>
+    </message>
+    <message>
+        <source>%1：%2 → %3</source>
+        <translation>%1: %2 → %3</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>布局</source>
+        <translation>Layout</translation>
+    </message>
+    <message>
+        <source>导出布局…</source>
+        <translation>Export layout…</translation>
+    </message>
+    <message>
+        <source>导入布局…</source>
+        <translation>Import layout…</translation>
+    </message>
+    <message>
+        <source>恢复备份…</source>
+        <translation>Restore a backup…</translation>
+    </message>
+    <message>
+        <source>导出布局</source>
+        <translation>Export layout</translation>
+    </message>
+    <message>
+        <source>导入布局</source>
+        <translation>Import layout</translation>
+    </message>
+    <message>
+        <source>Pellora 布局 (*.xml config);;所有文件 (*)</source>
+        <translation>Pellora layouts (*.xml config);;All files (*)</translation>
+    </message>
+    <message>
+        <source>布局无法写入：%1
+%2</source>
+        <translation>The layout cannot be written: %1
+%2</translation>
+    </message>
+    <message>
+        <source>布局已导出到：%1</source>
+        <translation>Layout exported to: %1</translation>
+    </message>
+    <message>
+        <source>导入 %1 将改变这些按键：
+
+%2
+
+导入吗?</source>
+        <translation>Importing %1 changes these keys:
+
+%2
+
+Import it?</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>没有导入，按键保持原样。
+%1
+%2</source>
+        <translation>Nothing was imported; the keys stay as they were.
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>布局中的按键与现在的相同，没有改变。</source>
+        <translation>The layout holds the same keys as now; nothing changed.</translation>
+    </message>
+    <message>
+        <source>已导入布局，%1 个按键改变。</source>
+        <translation>Layout imported: %1 key(s) changed.</translation>
+    </message>
+    <message>
+        <source>恢复备份</source>
+        <translation>Restore a backup</translation>
+    </message>
+    <message>
+        <source>还没有备份。按键改变之前，原来的设置会自动备份到：%1</source>
+        <translation>There are no backups yet. Before the keys change, the settings as they were are kept in: %1</translation>
+    </message>
+    <message>
+        <source>%1.  %2    %3 个按键</source>
+        <translation>%1.  %2    %3 key(s)</translation>
+    </message>
+    <message>
+        <source>选择要恢复的版本（按键改变之前自动保存）：</source>
+        <translation>Choose the version to restore (each was kept before the keys changed):</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>这个备份无法读取，按键保持原样。
+%1
+%2</source>
+        <translation>This backup cannot be read; the keys stay as they were.
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>已恢复 %1 的备份。</source>
+        <translation>The backup of %1 is restored.</translation>
     </message>
 </context>
 <context>
@@ -345,6 +513,22 @@ D</translation>
     <message>
         <source>显示/隐藏窗口</source>
         <translation>Show or hide the window</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>所有按键的设置已清空。</source>
+        <translation>Every key was cleared.</translation>
+    </message>
+    <message>
+        <source>系统参数已重置，所有按键已清空。</source>
+        <translation>Settings were reset and every key was cleared.</translation>
     </message>
 </context>
 </TS>

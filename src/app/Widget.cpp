@@ -4,7 +4,10 @@
 #include "store/ConfigDocument.h"
 #include "store/ConfigStore.h"
 #include "system/InterpreterDiscovery.h"
+#include "app/ConfigWatcher.h"
 #include "app/ContentScale.h"
+#include "app/KeyHistory.h"
+#include "app/LayoutMenu.h"
 #include "app/InterpreterPrompt.h"
 #include "system/Log.h"
 #include "app/NoFocusDelegate.h"
@@ -230,6 +233,7 @@ Widget::Widget(QWidget *parent)
         for (int column = 0; column < 3; ++column)
             for (PushButton *key : {mainKeys[row][column], keypadKeys[row][column]})
                 key->installEventFilter(keysChanged);
+    initHistory();
     initTrayIcon();
     createWindowHotkeys();
     // Before the geometry: fitting the window to a small screen scales the
@@ -349,6 +353,34 @@ void Widget::setKeyboardOrder()
                     QWidget::setTabOrder(previous, key);
                 previous = key;
             }
+}
+
+QList<PushButton *> Widget::allKeys() const
+{
+    QList<PushButton *> keys;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            for (PushButton *key : {mainKeys[row][column], keypadKeys[row][column]})
+                if (key)
+                    keys << key;
+    return keys;
+}
+
+void Widget::initHistory()
+{
+    ConfigStore &store = ConfigStore::configuration();
+    history = new KeyHistory(store, [this] { return allKeys(); }, this);
+    auto *undo = new QAction(tr("撤销"), this);
+    undo->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_Z));
+    connect(undo, &QAction::triggered, history, &KeyHistory::undo);
+    addAction(undo);
+    auto *redo = new QAction(tr("重做"), this);
+    redo->setShortcuts({QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)});
+    connect(redo, &QAction::triggered, history, &KeyHistory::redo);
+    addAction(redo);
+    // Edits made to the file outside the program show on the keys.
+    auto *watcher = new ConfigWatcher(store, this);
+    connect(watcher, &ConfigWatcher::looked, history, &KeyHistory::settle);
 }
 
 void Widget::clearAllKeys()
@@ -668,7 +700,7 @@ void Widget::initTrayIcon()
             return;
         }
         if (confirmDelete(tr("删除后,数据不可恢复，确定删除吗?")))
-            clearAllKeys();
+            history->perform(tr("清空所有设置"), tr("所有按键的设置已清空。"), [this] { clearAllKeys(); });
     });
     addMenuAction(tr(kHideKeypad), [this](QAction *action) { toggleKeypad(action); });
     // Named from the registration itself, so the menu never states the opposite.
@@ -676,6 +708,7 @@ void Widget::initTrayIcon()
                   [this](QAction *action) { toggleStartup(action); });
     addMenuAction(tr("重置系统参数"), [this](QAction *) { resetSystemParameters(); });
     addMenuAction(tr("退出"), [this](QAction *) { quitApplication(); });
+    new LayoutMenu(this, history, trayMenuPtr, trayMenuPtr->actions().constLast());
 }
 
 // Shown, and in front of whatever covers it, with the focus: asked for from
@@ -740,6 +773,11 @@ void Widget::toggleStartup(QAction *action)
 }
 
 void Widget::resetSystemParameters()
+{
+    history->perform(tr("重置系统参数"), tr("系统参数已重置，所有按键已清空。"), [this] { resetNow(); });
+}
+
+void Widget::resetNow()
 {
     writeDefaultConfig();
     discoverInterpreters();

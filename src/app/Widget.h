@@ -8,6 +8,7 @@
 #include <functional>
 
 class ContentScale;
+class KeyHistory;
 class PushButton;
 class QPushButton;
 class QAction;
@@ -40,6 +41,7 @@ public:
     // The user's side of the tray menu, also used by tests.
     void toggleKeypad(QAction *action);
     void toggleStartup(QAction *action);
+    // As one step of the keys' history, which Ctrl+Z takes back.
     void resetSystemParameters();
     void showHelpPage();
     bool confirmDelete(const QString &message);
@@ -65,6 +67,9 @@ private:
     void fitContentTo(const QSize &room);
     void attachKeyMenu(PushButton *key);
     void initTrayIcon();
+    void initHistory();
+    QList<PushButton *> allKeys() const;
+    void resetNow();
     void addMenuAction(const QString &text, const std::function<void(QAction *)> &handler);
     void createWindowHotkeys();
     // True when the system holds the hotkey for us (after `configure`, when given).
@@ -93,4 +98,5 @@ private:
     QPushButton *closeButton = nullptr;
     // Owned here; not a QObject.
     ContentScale *contentScale = nullptr;
+    KeyHistory *history = nullptr;
 };

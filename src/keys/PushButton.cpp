@@ -551,6 +551,60 @@ void PushButton::releaseHotkey()
     setHotkeyAnswer(HotkeyState::None);
 }
 
+bool PushButton::applyBinding(const ConfigStore::KeyBinding &binding, bool keepHotkey)
+{
+    unsigned int stored = 0;
+    if (binding.shortcuts.contains(QLatin1String("Alt")))
+        stored |= AltModifier;
+    if (binding.shortcuts.contains(QLatin1String("Ctrl")))
+        stored |= CtrlModifier;
+    QString target;
+    QString name;
+    QString missing;
+    QString missingName;
+    if (binding.target.isEmpty()) {
+        name = binding.alias;
+    } else if (isValidTarget(binding.target)) {
+        target = binding.target;
+        name = binding.alias;
+    } else {
+        missing = binding.target;
+        missingName = binding.alias;
+    }
+    const bool sameModifiers = stored == modifiers;
+    const bool asked = asksForHotkey();
+    const bool keepAsking = target.isEmpty() && missing.isEmpty() && keepHotkey;
+    if (sameModifiers && target == fullFilePath && name == alias && missing == unavailableTarget
+        && missingName == unavailableAlias && (!target.isEmpty() || keepAsking == asked))
+        return false;
+    if (renaming)
+        cancelRename();
+
+    const bool hadHotkey = isValidTarget(fullFilePath);
+    fullFilePath = target;
+    alias = name;
+    unavailableTarget = missing;
+    unavailableAlias = missingName;
+    modifiers = stored;
+    altCheck->setChecked(modifiers & AltModifier);
+    ctrlCheck->setChecked(modifiers & CtrlModifier);
+    showLabel();
+    refreshIcon();
+    if (!target.isEmpty()) {
+        if (!sameModifiers || !hadHotkey)
+            updateShortcutScript();
+    } else if (keepAsking) {
+        if (!sameModifiers || !asked)
+            registerHotkey();
+    } else if (asked || hadHotkey || !sameModifiers) {
+        // Without a target a press would paste the clipboard over the
+        // binding the file holds.
+        globalShortcut->setShortcut(QKeySequence());
+        setHotkeyAnswer(HotkeyState::None);
+    }
+    return true;
+}
+
 void PushButton::bindGlobalShortcut()
 {
     connect(globalShortcut, &QxtGlobalShortcut::activated, this, &PushButton::onHotkeyActivated,
@@ -607,6 +661,11 @@ void PushButton::updateShortcutScript()
 {
     if (!isValidTarget(fullFilePath))
         return;
+    registerHotkey();
+}
+
+void PushButton::registerHotkey()
+{
     const QString text = hotkeyText(modifiers, number);
     const QKeySequence sequence(text, QKeySequence::NativeText);
     bool ok = false;

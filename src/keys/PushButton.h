@@ -37,6 +37,15 @@ public:
     // No modifiers and no hotkey: both boxes unticked and whatever the key
     // holds given back to the system. Nothing is stored.
     void releaseHotkey();
+    // Takes the binding as the file now holds it (an undo, a restored or
+    // imported layout, an edit from outside). A key that already shows it
+    // is left alone; the hotkey is asked for again only when the key's
+    // modifiers changed or it had none. A key left without a target gives
+    // its hotkey back, unless `keepHotkey` (it held it then, as after
+    // "删除"). True when anything changed.
+    bool applyBinding(const ConfigStore::KeyBinding &binding, bool keepHotkey = false);
+    // Whether the key asks the system for a hotkey now.
+    bool asksForHotkey() const { return hotkeyAnswer != HotkeyState::None; }
 
     // Launches a target by its kind through the Launcher; returns once it is
     // handed to the system.
@@ -93,6 +102,7 @@ private:
     void buildKeyLayout();
     void bindGlobalShortcut();
     void updateShortcutScript();
+    void registerHotkey();
     void modifierClicked(unsigned int value, bool checked);
     void saveModifiers();
     void onHotkeyActivated();

@@ -206,6 +206,7 @@ QStringList ConfigStore::takeRead(const QDomDocument &parsed, const QByteArray &
         replayChanges();
         changed = true;
     }
+    tellListener(true);
     return added;
 }
 
@@ -366,14 +367,64 @@ void ConfigStore::adopt(const QDomDocument &document)
 
 void ConfigStore::recordAttribute(const QStringList &nodePath, int index, const QString &name, const QString &text)
 {
-    changes.append(Change{nodePath, index, false, name, text});
+    changes.append(Change{nodePath, index, false, name, text, false, {}});
     changed = true;
 }
 
 void ConfigStore::recordAppend(const QStringList &nodePath, int index, const QString &name)
 {
-    changes.append(Change{nodePath, index, true, name, QString()});
+    changes.append(Change{nodePath, index, true, name, QString(), false, {}});
     changed = true;
+}
+
+bool ConfigStore::replaceAttributes(const QVector<QPair<QStringList, Attributes>> &elements)
+{
+    QMutexLocker locker(&fileLock());
+    if (!loadLocked(QString(), true))
+        return false;
+    for (const auto &element : elements) {
+        QDomElement found =
+            QtXMLHelperPrivate::select(doc, element.first, -1, QtXMLHelperPrivate::defaultMaxDepth);
+        if (found.isNull())
+            continue;
+        setAttributes(found, element.second);
+        changes.append(Change{element.first, -1, false, QString(), QString(), true, element.second});
+        changed = true;
+    }
+    return saveLocked();
+}
+
+void ConfigStore::setAttributes(QDomElement element, const Attributes &attributes)
+{
+    const QDomNamedNodeMap present = element.attributes();
+    QStringList names;
+    for (int i = 0; i < present.count(); ++i)
+        names << present.item(i).nodeName();
+    for (const QString &name : qAsConst(names))
+        element.removeAttribute(name);
+    for (const auto &attribute : attributes)
+        element.setAttribute(attribute.first, attribute.second);
+}
+
+QByteArray ConfigStore::fileBytes() const
+{
+    return baseline;
+}
+
+bool ConfigStore::waitingForFile() const
+{
+    return waiting;
+}
+
+void ConfigStore::setChangeListener(const std::function<void(bool)> &changeListener)
+{
+    listener = changeListener;
+}
+
+void ConfigStore::tellListener(bool fromDisk)
+{
+    if (listener)
+        listener(fromDisk);
 }
 
 void ConfigStore::replayChanges()
@@ -383,7 +434,9 @@ void ConfigStore::replayChanges()
             QtXMLHelperPrivate::select(doc, change.nodePath, change.index, QtXMLHelperPrivate::defaultMaxDepth);
         if (element.isNull())
             continue;
-        if (change.append)
+        if (change.replace)
+            setAttributes(element, change.attributes);
+        else if (change.append)
             element.appendChild(doc.createElement(change.name));
         else
             element.setAttribute(change.name, change.text);
@@ -470,6 +523,7 @@ bool ConfigStore::saveLocked()
     changed = false;
     forgetChanges();
     held = loadedAsConfiguration;
+    tellListener(false);
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // The one owner of a configuration file's document. It parses the file once
 // and answers from memory for as long as the file stays as it last saw it
 // (size, time stamps, inode); a file changed on disk, by hand or by another
@@ -64,6 +66,23 @@ public:
     // content when the file changed meanwhile.
     void recordAttribute(const QStringList &nodePath, int index, const QString &name, const QString &text);
     void recordAppend(const QStringList &nodePath, int index, const QString &name);
+
+    // An element's attributes, in the order they are written.
+    using Attributes = QVector<QPair<QString, QString>>;
+    // Gives each element that a leaf-first path selects exactly these
+    // attributes (whole elements: attributes the program does not know go
+    // and come with them) and writes the document. An element the document
+    // lacks is left out. False when nothing could be written.
+    bool replaceAttributes(const QVector<QPair<QStringList, Attributes>> &elements);
+
+    // What the file held when it was last read or written.
+    QByteArray fileBytes() const;
+    // True while the file does not read and the document held waits for it.
+    bool waitingForFile() const;
+    // Called after the document took the file's content (fromDisk) or was
+    // written; runs with the store locked, so it must not come back into it
+    // at once.
+    void setChangeListener(const std::function<void(bool fromDisk)> &listener);
     // Writes the document when it differs from the file. A file changed on
     // disk since it was last read is read first and the changes are made
     // again on it. On failure the file keeps its content and the document
@@ -126,7 +145,12 @@ private:
         bool append;
         QString name;
         QString text;
+        // All the element's attributes at once, when set.
+        bool replace = false;
+        Attributes attributes;
     };
+    static void setAttributes(QDomElement element, const Attributes &attributes);
+    void tellListener(bool fromDisk);
 
     bool isConfiguration() const;
     bool loadLocked(const QString &rootName, bool mayKeepAside);
@@ -176,4 +200,5 @@ private:
     bool seenUnreadable = false;
     QByteArray unreadable;
     bool retryPending = false;
+    std::function<void(bool)> listener;
 };

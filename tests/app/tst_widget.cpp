@@ -759,8 +759,9 @@ private Q_SLOTS:
         QStringList texts;
         for (QAction *a : WindowParts::trayMenu(&w)->actions())
             texts << a->text();
+        // The layout submenu stands right above "退出".
         QCOMPARE(texts, (QStringList{"设置", "设置Python路径", "帮助", "清空所有设置", "隐藏小键盘", "开机启动",
-                                     "重置系统参数", "退出"}));
+                                     "重置系统参数", "布局", "退出"}));
         QCOMPARE(WindowParts::trayMenu(&w)->styleSheet(),
                  QStringLiteral("QMenu{border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;"
                                 "background-color:#D7DBE4;}QMenu::item:disabled{color:#8C96A3;}"));

@@ -146,9 +146,9 @@ private Q_SLOTS:
         QMenu *tray = WindowParts::trayMenu(&w);
         QCOMPARE(actionTexts(tray),
                  zh ? QStringList({"设置", "设置Python路径", "帮助", "清空所有设置", "隐藏小键盘", "开机启动",
-                                   "重置系统参数", "退出"})
+                                   "重置系统参数", "布局", "退出"})
                     : QStringList({"Settings", "Python interpreter…", "Help", "Clear all keys…", "Hide keypad",
-                                   "Start at log-on", "Reset", "Quit"}));
+                                   "Start at log-on", "Reset", "Layout", "Quit"}));
 
         PushButton *key = WindowParts::keypadKey(&w, 1, 1);
         const QList<QMenu *> keyMenus = key->findChildren<QMenu *>();
