@@ -63,7 +63,6 @@ private:
     void setKeyboardOrder();
     QRect placedOnScreen(const QRect &wanted);
     void fitContentTo(const QSize &room);
-    void attachKeyMenu(PushButton *key);
     void initTrayIcon();
     void addMenuAction(const QString &text, const std::function<void(QAction *)> &handler);
     void createWindowHotkeys();

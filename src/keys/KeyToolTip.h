@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/KeyOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,7 @@ struct Facts {
     HotkeyState state = HotkeyState::None;
     QString reportedTrigger;    // the trigger the desktop reports, where it does
     bool numLockOff = false;    // Num Lock is off where the keypad's hotkeys need it
+    KeyOptions options;         // how a bound key starts its program
 };
 
 // The hotkey as a user reads it: "Ctrl+Alt+5", "Alt+小键盘 5", "小键盘 5";

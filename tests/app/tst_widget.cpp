@@ -69,11 +69,6 @@ class TestWidget : public QObject
                 return a;
         return nullptr;
     }
-    static QAction *keyAction(PushButton *key, const QString &text)
-    {
-        const auto menus = key->findChildren<QMenu *>();
-        return menus.isEmpty() ? nullptr : menuAction(menus.first(), text);
-    }
     // Answers the next modal message box by clicking the button with this text,
     // with Escape when the text is empty, or with Enter on whatever has the
     // box's focus for "Enter".
@@ -563,38 +558,38 @@ private Q_SLOTS:
         QStringList texts;
         for (QAction *a : menus.first()->actions())
             texts << a->text();
-        QCOMPARE(texts, (QStringList{"编辑", "重命名", "打开所在文件夹", "复制全路径", "粘贴", "删除"}));
+        QCOMPARE(texts, (QStringList{"编辑", "重命名", "打开所在文件夹", "复制全路径", "粘贴", "删除", "属性…"}));
 
-        keyAction(key, "编辑")->trigger();
-        keyAction(key, "打开所在文件夹")->trigger();
+        WindowParts::keyMenuItem(key, "edit")->trigger();
+        WindowParts::keyMenuItem(key, "showInFolder")->trigger();
         QCOMPARE(shell->summary(), (QStringList{"editFile " + doc, "showItemInFolder " + doc}));
-        keyAction(key, "复制全路径")->trigger();
+        WindowParts::keyMenuItem(key, "copyPath")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), doc);
 
         // A click launches the target, through the key's own mouse handling.
         QTest::mouseClick(key, Qt::LeftButton);
         QCOMPARE(shell->summary().last(), "openDocument " + doc);
 
-        keyAction(key, "删除")->trigger();
+        WindowParts::keyMenuItem(key, "delete")->trigger();
         QCOMPARE(key->target(), QString());
         QCOMPARE(attr(keyElementPath(false, 5), "fullFilePath"), QString());
         shell->calls.clear();
-        keyAction(key, "编辑")->trigger(); // nothing bound: nothing happens
-        keyAction(key, "打开所在文件夹")->trigger();
+        WindowParts::keyMenuItem(key, "edit")->trigger(); // nothing bound: nothing happens
+        WindowParts::keyMenuItem(key, "showInFolder")->trigger();
         QVERIFY(shell->calls.isEmpty());
 
         QGuiApplication::clipboard()->setText(doc);
-        keyAction(key, "粘贴")->trigger();
+        WindowParts::keyMenuItem(key, "paste")->trigger();
         QCOMPARE(key->target(), doc);
 
         // A web address is no file: edit and show-in-folder do nothing.
         key->setTarget(QStringLiteral("https://example.org"));
-        keyAction(key, "编辑")->trigger();
-        keyAction(key, "复制全路径")->trigger();
+        WindowParts::keyMenuItem(key, "edit")->trigger();
+        WindowParts::keyMenuItem(key, "copyPath")->trigger();
         QVERIFY(shell->calls.isEmpty());
         QCOMPARE(QGuiApplication::clipboard()->text(), doc);
 
-        keyAction(key, "重命名")->trigger();
+        WindowParts::keyMenuItem(key, "rename")->trigger();
         QVERIFY(WindowParts::renameEditor(key)->isVisible());
         QCOMPARE(WindowParts::renameEditor(key)->text(), QStringLiteral("example.org"));
     }
@@ -635,11 +630,11 @@ private Q_SLOTS:
         auto *menu = key->findChild<QMenu *>();
         QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, key->mapTo(&w, key->rect().center()));
         QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(keyAction(key, "编辑")->isEnabled(), edit);
-        QCOMPARE(keyAction(key, "打开所在文件夹")->isEnabled(), showAndCopy);
-        QCOMPARE(keyAction(key, "复制全路径")->isEnabled(), showAndCopy);
-        for (const char *always : {"重命名", "粘贴", "删除"})
-            QVERIFY(keyAction(key, always)->isEnabled());
+        QCOMPARE(WindowParts::keyMenuItem(key, "edit")->isEnabled(), edit);
+        QCOMPARE(WindowParts::keyMenuItem(key, "showInFolder")->isEnabled(), showAndCopy);
+        QCOMPARE(WindowParts::keyMenuItem(key, "copyPath")->isEnabled(), showAndCopy);
+        for (const char *always : {"rename", "paste", "delete", "properties"})
+            QVERIFY(WindowParts::keyMenuItem(key, always)->isEnabled());
         menu->hide();
     }
 
@@ -744,7 +739,7 @@ private Q_SLOTS:
         QMenu *menu = key->findChildren<QMenu *>().value(0);
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
-        QAction *paste = keyAction(key, "粘贴");
+        QAction *paste = WindowParts::keyMenuItem(key, "paste");
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
         QTRY_VERIFY(!menu->isVisible());
 

@@ -302,7 +302,7 @@ private Q_SLOTS:
         RecordingShell shell;
         LogCapture capture;
         QSignalSpy asked(Launcher::instance(), &Launcher::interpreterNeeded);
-        PushButton::runScript(expand(target));
+        Launcher::instance()->launch(ConfigStore::KeyBinding(expand(target)));
 
         QList<QStringList> expected;
         for (const QStringList &call : calls)
@@ -324,10 +324,10 @@ private Q_SLOTS:
         RecordingShell shell;
 
         setInterpreters(python, "-u", "cmd", "/k");
-        PushButton::runScript(tmp.filePath("job.py"));
+        Launcher::instance()->launch(ConfigStore::KeyBinding(tmp.filePath("job.py")));
         setInterpreters(other, "-B", "cmd", "/c");
-        PushButton::runScript(tmp.filePath("job.py"));
-        PushButton::runScript(tmp.filePath("job.bat"));
+        Launcher::instance()->launch(ConfigStore::KeyBinding(tmp.filePath("job.py")));
+        Launcher::instance()->launch(ConfigStore::KeyBinding(tmp.filePath("job.bat")));
 
         const QList<QStringList> expected{{"startDetached", python, "-u", tmp.filePath("job.py")},
                                           {"startDetached", other, "-B", tmp.filePath("job.py")},
@@ -365,7 +365,7 @@ private Q_SLOTS:
             target += QLatin1Char('.') + kind;
 
         RecordingShell shell;
-        PushButton::runScript(target);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(target));
 
         QList<QStringList> expected;
         if (kind == QLatin1String("py"))
