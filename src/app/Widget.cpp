@@ -11,6 +11,7 @@
 #include "system/PlatformShell.h"
 #include "keys/KeyMenu.h"
 #include "keys/KeyShadow.h"
+#include "keys/KeyToolTip.h"
 #include "keys/PushButton.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"

@@ -7,6 +7,7 @@
 #include "hotkeys/NativeHotkeys.h"
 #include "keys/KeyIconView.h"
 #include "keys/KeyMenu.h"
+#include "keys/KeyToolTip.h"
 #include "keys/KeyNameLabel.h"
 #include "keys/Launcher.h"
 #include "keys/TargetIcons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keys/KeyToolTip.h"
+#include "keys/HotkeyState.h"
 #include "store/ConfigStore.h"
 
 #include <QPoint>

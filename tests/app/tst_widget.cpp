@@ -58,6 +58,16 @@ class TestWidget : public QObject
     {
         return QtXMLHelper(configFilePath(), path).nodeAttribute(name, found);
     }
+    static QDomElement readDocumentKey(bool keypad, int number)
+    {
+        QDomDocument dom;
+        QFile f(configFilePath());
+        if (f.open(QIODevice::ReadOnly))
+            dom.setContent(&f);
+        return dom.documentElement()
+            .firstChildElement(keypad ? "KeypadNumber" : "KeypadMain")
+            .firstChildElement(QStringLiteral("Num%1").arg(number));
+    }
     static void setAttr(const QStringList &path, const QString &name, const QVariant &value)
     {
         QtXMLHelper(configFilePath(), path).setNodeAttribute(name, value);
@@ -190,11 +200,7 @@ private Q_SLOTS:
         Widget w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto press = [](quint32 key) {
-            RecordingHotkeys::Press p{key, 3};
-            long result = 0;
-            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
-        };
+        auto press = [](quint32 key) { RecordingHotkeys::press(key, 3); };
         w.move(300, 200);
         press(0x30);
         QVERIFY(!w.isVisible());
@@ -222,11 +228,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.showMinimized();
         QTRY_VERIFY(w.isMinimized());
-        auto press = [] {
-            RecordingHotkeys::Press p{0x30, 3};
-            long result = 0;
-            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
-        };
+        auto press = [] { RecordingHotkeys::press(0x30, 3); };
         press();
         QVERIFY(!w.isVisible());
         press();
@@ -665,11 +667,7 @@ private Q_SLOTS:
         QSignalSpy notices(UserNotice::instance(), &UserNotice::posted);
         QVERIFY(QFile::remove(doc));
 
-        auto press = [] {
-            RecordingHotkeys::Press p{0x35, 2};
-            long result = 0;
-            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
-        };
+        auto press = [] { RecordingHotkeys::press(0x35, 2); };
         if (byHotkey)
             press();
         else
@@ -933,6 +931,7 @@ private Q_SLOTS:
                 setAttr(keyElementPath(keypad, n), "fullFilePath", doc);
                 setAttr(keyElementPath(keypad, n), "alias", QStringLiteral("k%1").arg(n));
                 setAttr(keyElementPath(keypad, n), "shortcuts", "Ctrl");
+                setAttr(keyElementPath(keypad, n), "arguments", "-v");
             }
         Widget w;
         answerNextBox(answer);
@@ -943,6 +942,8 @@ private Q_SLOTS:
                 QCOMPARE(attr(path, "fullFilePath"), cleared ? QString() : doc);
                 QCOMPARE(attr(path, "alias"), cleared ? QString() : QStringLiteral("k%1").arg(n));
                 QCOMPARE(attr(path, "shortcuts"), QStringLiteral("Ctrl"));
+                // The start options go with the target, as attributes.
+                QCOMPARE(readDocumentKey(keypad, n).hasAttribute("arguments"), !cleared);
             }
         // What the keys show follows what is stored.
         for (int row = 0; row < 3; ++row)
@@ -958,6 +959,7 @@ private Q_SLOTS:
     {
         const QString doc = file(QStringLiteral("r.txt"));
         setAttr(keyElementPath(false, 1), "fullFilePath", doc);
+        setAttr(keyElementPath(false, 1), "workingDirectory", dir->path());
         setAttr({"Window", "System"}, "x", 999);
         Widget w;
         w.show();
@@ -969,6 +971,7 @@ private Q_SLOTS:
         QVERIFY(!WindowParts::named<QWidget>(&w, "widget_keypad")->isVisible()); // left as it was
         QCOMPARE(menuAction(WindowParts::trayMenu(&w), "显示小键盘") != nullptr, true);
         QCOMPARE(WindowParts::mainKey(&w, 0, 0)->target(), QString());
+        QVERIFY(!readDocumentKey(false, 1).hasAttribute("workingDirectory"));
 
         // The document is the default layout, plus discovery's values and the
         // emptied keys; Window has no attributes until the next save.
