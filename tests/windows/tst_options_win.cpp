@@ -116,10 +116,18 @@ private Q_SLOTS:
         QVERIFY(window);
         QTest::mouseClick(key, Qt::LeftButton);
         const QString report = dir->filePath("argv-report.txt");
-        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(report); }, 60000), "the program did not start");
-        QFile f(report);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QList<QByteArray> fields = f.readAll().split('\0');
+        // Read once the whole report is there: Wine may show the renamed
+        // file a moment before it can be opened.
+        QByteArray bytes;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         QFile f(report);
+                         bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                         return bytes.contains("cwd=") && bytes.endsWith('\0');
+                     },
+                     60000),
+                 "the program did not start");
+        QList<QByteArray> fields = bytes.split('\0');
         fields.removeLast(); // after the last NUL
         QList<QByteArray> wanted;
         for (const QString &argument : expected)
