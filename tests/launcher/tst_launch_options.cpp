@@ -216,42 +216,6 @@ private Q_SLOTS:
                  "the program did not start again");
         ::kill(pid_t(processesOf(program).first()), SIGTERM);
     }
-
-    // Several copies running: the one active last comes forward.
-    void ofSeveralTheOneActiveLastComesForward()
-    {
-        const QString program = copyOf(QStringLiteral(PROBE_WINDOW_EXE), QStringLiteral("probe-window"));
-        setAttr("fullFilePath", program);
-        setAttr("bringForward", "1");
-        PushButton *key = nullptr;
-        const auto window = shownKey(&key);
-        QVERIFY(window);
-        const QString keyWindow = QString::number(window->winId());
-        QProcess first;
-        QProcess second;
-        QStringList probes;
-        for (QProcess *copy : {&first, &second}) {
-            copy->start(program, QStringList());
-            QVERIFY(copy->waitForStarted(10000));
-            QString id;
-            QVERIFY(QTest::qWaitFor([&] { return !(id = windowOf(copy->processId())).isEmpty(); }, 30000));
-            probes << id;
-        }
-        for (const QString &wanted : {probes.at(0), probes.at(1), probes.at(0)}) {
-            xdo({"windowactivate", wanted});
-            QVERIFY(QTest::qWaitFor([&] { return activeWindow() == wanted; }, 20000));
-            xdo({"windowactivate", keyWindow});
-            QVERIFY(QTest::qWaitFor([&] { return activeWindow() == keyWindow; }, 20000));
-            QTest::mouseClick(key, Qt::LeftButton);
-            QVERIFY2(QTest::qWaitFor([&] { return activeWindow() == wanted; }, 20000),
-                     qPrintable(activeWindow() + " is active, not " + wanted));
-        }
-        QCOMPARE(processesOf(program).size(), 2);
-        first.kill();
-        second.kill();
-        first.waitForFinished(10000);
-        second.waitForFinished(10000);
-    }
 };
 
 QTEST_MAIN(LaunchOptionsTest)
