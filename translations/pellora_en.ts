@@ -79,6 +79,123 @@ The keys stay as they were. The last version that could be read is kept in: %2</
     </message>
 </context>
 <context>
+    <name>KeyMenu</name>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Show in folder</translation>
+    </message>
+    <message>
+        <source>复制全路径</source>
+        <translation>Copy full path</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>属性…</source>
+        <translation>Properties…</translation>
+    </message>
+</context>
+<context>
+    <name>KeyOptionsDialog</name>
+    <message>
+        <source>按键属性</source>
+        <translation>Key properties</translation>
+    </message>
+    <message>
+        <source>参数：</source>
+        <translation>Arguments:</translation>
+    </message>
+    <message>
+        <source>工作文件夹：</source>
+        <translation>Working folder:</translation>
+    </message>
+    <message>
+        <source>…</source>
+        <translation>…</translation>
+    </message>
+    <message>
+        <source>已经在运行时，把它的窗口提到前面</source>
+        <translation>When it is already running, bring its window forward</translation>
+    </message>
+    <message>
+        <source>以管理员身份运行</source>
+        <translation>Run as administrator</translation>
+    </message>
+    <message>
+        <source>不显示控制台窗口</source>
+        <translation>No console window</translation>
+    </message>
+    <message>
+        <source>这个键没有绑定目标。</source>
+        <translation>This key is not bound.</translation>
+    </message>
+    <message>
+        <source>留空时和以前一样：程序在 Pellora 自己的当前文件夹中启动。填写的文件夹在启动时必须存在。</source>
+        <translation>Empty: as before, the program starts in Pellora&apos;s own current folder. A folder given here must exist when the key starts the program.</translation>
+    </message>
+    <message>
+        <source>网址由浏览器打开：参数和启动方式对它不起作用。</source>
+        <translation>An address opens in the browser: arguments and start options do not apply to it.</translation>
+    </message>
+    <message>
+        <source>文档由它的默认程序打开：参数和启动方式对它不起作用。</source>
+        <translation>A document opens in its default application: arguments and start options do not apply to it.</translation>
+    </message>
+    <message>
+        <source>文件夹在文件管理器中打开：参数和启动方式对它不起作用。</source>
+        <translation>A folder opens in the file manager: arguments and start options do not apply to it.</translation>
+    </message>
+    <message>
+        <source>这个键没有可以启动的程序。</source>
+        <translation>This key has no program to start.</translation>
+    </message>
+    <message>
+        <source>参数：%1</source>
+        <translation>Arguments: %1</translation>
+    </message>
+    <message>
+        <source>工作文件夹：%1</source>
+        <translation>Working folder: %1</translation>
+    </message>
+    <message>
+        <source>已在运行时把它的窗口提到前面</source>
+        <translation>Brings its window forward when already running</translation>
+    </message>
+    <message>
+        <source>引号没有配对（或行尾是单独的反斜杠）：补全后才能保存。</source>
+        <translation>A quote is not closed (or the line ends in a lone backslash): complete it to save.</translation>
+    </message>
+    <message>
+        <source>像命令行一样用空格分隔；含空格的参数放在引号里，反斜杠取下一个字符本身。</source>
+        <translation>Separated by blanks as on a command line; put an argument with blanks in quotes; a backslash takes the next character as it is.</translation>
+    </message>
+    <message numerus="yes">
+        <source>程序将收到 %n 个参数：</source>
+        <translation>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>工作文件夹</source>
+        <translation>Working folder</translation>
+    </message>
+</context>
+<context>
     <name>KeyToolTip</name>
     <message>
         <source>小键盘 %1</source>
@@ -143,6 +260,19 @@ The keys stay as they were. The last version that could be read is kept in: %2</
     <message>
         <source>Num Lock 已关闭：小键盘现在发出方向键，这个热键不会响应；打开 Num Lock 即可</source>
         <translation>Num Lock is off: the keypad now sends arrow keys and this hotkey does not respond. Turn Num Lock on</translation>
+    </message>
+</context>
+<context>
+    <name>Launcher</name>
+    <message>
+        <source>没有启动</source>
+        <translation>Not started</translation>
+    </message>
+    <message>
+        <source>按键的工作文件夹不存在：%1
+%2 没有启动。</source>
+        <translation>The key&apos;s working folder does not exist: %1
+%2 was not started.</translation>
     </message>
 </context>
 <context>
@@ -321,6 +451,13 @@ Import it?</translation>
     </message>
 </context>
 <context>
+    <name>ProgramWindows</name>
+    <message>
+        <source>Wayland 桌面不允许一个程序把别的程序的窗口提到前面。</source>
+        <translation>A Wayland desktop does not let one program bring another program&apos;s window forward.</translation>
+    </message>
+</context>
+<context>
     <name>PushButton</name>
     <message>
         <source>无法粘贴</source>
@@ -433,30 +570,6 @@ D</translation>
     <message>
         <source>禁止开机启动</source>
         <translation>Don&apos;t start at log-on</translation>
-    </message>
-    <message>
-        <source>编辑</source>
-        <translation>Edit</translation>
-    </message>
-    <message>
-        <source>重命名</source>
-        <translation>Rename</translation>
-    </message>
-    <message>
-        <source>打开所在文件夹</source>
-        <translation>Show in folder</translation>
-    </message>
-    <message>
-        <source>复制全路径</source>
-        <translation>Copy full path</translation>
-    </message>
-    <message>
-        <source>粘贴</source>
-        <translation>Paste</translation>
-    </message>
-    <message>
-        <source>删除</source>
-        <translation>Clear</translation>
     </message>
     <message>
         <source>%1：%2</source>

@@ -12,7 +12,9 @@
 #include "system/Log.h"
 #include "app/NoFocusDelegate.h"
 #include "system/PlatformShell.h"
+#include "keys/KeyMenu.h"
 #include "keys/KeyShadow.h"
+#include "keys/KeyToolTip.h"
 #include "keys/PushButton.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/QxtGlobalShortcut.h"
@@ -25,10 +27,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,10 +55,6 @@
 #include <memory>
 
 namespace {
-// Blue text on the light grey-blue ground; a greyed-out item must look it,
-// which the one colour of the whole menu would hide.
-const char kMenuStyle[] = "QMenu{border:0px solid #D7DBE4;border-radius:2px;color:#0000FF;background-color:#D7DBE4;}"
-                          "QMenu::item:disabled{color:#8C96A3;}";
 // Texts the tray menu's two alternating items compare with, translated.
 const char *const kHideKeypad = QT_TRANSLATE_NOOP("Widget", "隐藏小键盘");
 const char *const kShowKeypad = QT_TRANSLATE_NOOP("Widget", "显示小键盘");
@@ -292,7 +288,6 @@ void Widget::fillGrid(bool keypad)
             key->setFocusPolicy(Qt::StrongFocus);
             (keypad ? keypadKeys : mainKeys)[row][column] = key;
             table->setCellWidget(row, column, key);
-            attachKeyMenu(key);
             key->setAttribute(Qt::WA_TranslucentBackground);
             auto *shadow = new KeyShadow(this);
             shadow->setColor(Qt::lightGray);
@@ -393,59 +388,6 @@ void Widget::clearAllKeys()
         for (int column = 0; column < 3; ++column)
             if (keypadKeys[row][column])
                 keypadKeys[row][column]->clearBinding();
-}
-
-void Widget::attachKeyMenu(PushButton *key)
-{
-    key->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto *menu = new QMenu(key);
-    menu->setStyleSheet(QString::fromLatin1(kMenuStyle));
-
-    auto add = [this, menu](const QString &text, const std::function<void()> &operation) {
-        auto *action = new QAction(text, this);
-        menu->addAction(action);
-        connect(action, &QAction::triggered, action, [operation] { operation(); });
-        return action;
-    };
-    auto existing = [key] {
-        const QString path = key->target();
-        return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
-    };
-    // A text editor opens files; a folder is shown by its own item.
-    auto editable = [existing] {
-        const QString path = existing();
-        return !path.isEmpty() && !QFileInfo(path).isDir() ? path : QString();
-    };
-    QAction *edit = add(tr("编辑"), [editable] {
-        const QString path = editable();
-        if (!path.isEmpty())
-            PlatformShell::instance()->editFile(path);
-    });
-    add(tr("重命名"), [key] { key->renameSolt(); });
-    QAction *showInFolder = add(tr("打开所在文件夹"), [existing] {
-        const QString path = existing();
-        if (!path.isEmpty())
-            PlatformShell::instance()->showItemInFolder(path);
-    });
-    QAction *copyPath = add(tr("复制全路径"), [existing] {
-        const QString path = existing();
-        if (!path.isEmpty())
-            QGuiApplication::clipboard()->setText(path);
-    });
-    add(tr("粘贴"), [key] { key->paste(); });
-    add(tr("删除"), [key] { key->clearBinding(); });
-
-    connect(key, &QWidget::customContextMenuRequested, menu,
-            [=](const QPoint &at) {
-                // Items that would do nothing for this target are greyed
-                // out, looked at each time: the file may have gone since.
-                edit->setEnabled(!editable().isEmpty());
-                showInFolder->setEnabled(!existing().isEmpty());
-                copyPath->setEnabled(!existing().isEmpty());
-                menu->move(key->menuFromKeyboard() ? key->mapToGlobal(at) : QCursor::pos());
-                menu->show();
-            });
-    connect(key, &QPushButton::clicked, key, [key] { key->launchTarget(); });
 }
 
 // ---- geometry and dragging --------------------------------------------------
@@ -675,7 +617,7 @@ void Widget::initTrayIcon()
             [this](const QString &title, const QString &text) { trayIcon->showMessage(title, text); });
 
     trayMenuPtr = new QMenu;
-    trayMenuPtr->setStyleSheet(QString::fromLatin1(kMenuStyle));
+    trayMenuPtr->setStyleSheet(KeyMenu::styleSheet());
     trayIcon->setContextMenu(trayMenuPtr);
 
     addMenuAction(tr("设置"), [this](QAction *) { bringToFront(); });

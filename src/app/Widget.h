@@ -65,7 +65,6 @@ private:
     void setKeyboardOrder();
     QRect placedOnScreen(const QRect &wanted);
     void fitContentTo(const QSize &room);
-    void attachKeyMenu(PushButton *key);
     void initTrayIcon();
     void initHistory();
     QList<PushButton *> allKeys() const;

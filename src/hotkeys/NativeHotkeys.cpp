@@ -2,6 +2,23 @@
 
 namespace {
 NativeHotkeys *installedInstance = nullptr;
+
+NativeHotkeys::PressHandler &pressHandler()
+{
+    static NativeHotkeys::PressHandler handler;
+    return handler;
+}
+} // namespace
+
+void NativeHotkeys::setPressHandler(PressHandler handler)
+{
+    pressHandler() = std::move(handler);
+}
+
+void NativeHotkeys::deliverPress(quint32 nativeKey, quint32 nativeFlags)
+{
+    if (pressHandler())
+        pressHandler()(nativeKey, nativeFlags);
 }
 
 NativeHotkeys *NativeHotkeys::instance()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // The operating system's side of the global shortcuts: register and release a
 // combination, and recognise a press among the native events. Keys are Windows
 // virtual-key codes and flags are MOD_* values on every platform.
@@ -54,10 +56,20 @@ public:
     // (0x0000 to 0xBFFF). -1 for a pair outside those.
     static int registrationIdentifier(quint32 nativeKey, quint32 nativeFlags);
 
+    // Where presses go that arrive outside the native events (a desktop
+    // portal's signal): the global shortcuts hand their dispatch here, so a
+    // backend needs nothing of theirs.
+    using PressHandler = std::function<void(quint32 nativeKey, quint32 nativeFlags)>;
+    static void setPressHandler(PressHandler handler);
+
     // The platform's implementation, or the one a test installed.
     static NativeHotkeys *instance();
     // Tests install a recording implementation; nullptr restores the platform's.
     static void setInstance(NativeHotkeys *hotkeys);
+
+protected:
+    // A press of a registered combination, for the press handler.
+    static void deliverPress(quint32 nativeKey, quint32 nativeFlags);
 
 private:
     static NativeHotkeys *createPlatform();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "system/PlatformSeam.h"
+
 // The process environment the platform plugin reads. On X11 the program runs
 // without the OpenGL integration that it does not use, and through XWayland
 // on a Wayland session, since its hotkeys need X11.
-class PlatformEnvironment
+class PlatformEnvironment : public PlatformSeam<PlatformEnvironment>
 {
 public:
     virtual ~PlatformEnvironment() = default;
@@ -16,8 +18,7 @@ public:
     // inherit.
     virtual void settle() = 0;
 
-    static PlatformEnvironment *instance();
-
 private:
+    friend class PlatformSeam<PlatformEnvironment>;
     static PlatformEnvironment *createPlatform();
 };

@@ -1,6 +1,5 @@
 #include "hotkeys/PortalHotkeys_xdg.h"
 
-#include "hotkeys/QxtGlobalShortcut_p.h"
 #include "system/Log.h"
 
 #include <QDBusArgument>
@@ -430,7 +429,7 @@ void PortalHotkeys::onActivated(const QDBusMessage &message)
     const QString id = arguments.at(1).toString();
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
         if (it.value().id == id) {
-            QxtGlobalShortcutPrivate::dispatchHotkey(it.key().first, it.key().second);
+            deliverPress(it.key().first, it.key().second);
             return;
         }
     }

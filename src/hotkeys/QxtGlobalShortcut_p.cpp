@@ -47,6 +47,7 @@ QByteArray portableText(qint32 key, Qt::KeyboardModifiers modifiers)
 QxtGlobalShortcutPrivate::QxtGlobalShortcutPrivate()
 {
     if (filterUsers == 0) {
+        NativeHotkeys::setPressHandler(&QxtGlobalShortcutPrivate::dispatchHotkey);
         if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
             dispatcher->installNativeEventFilter(this);
             installedFilter = this;

@@ -1,5 +1,7 @@
 #include "keys/KeyToolTip.h"
 
+#include "keys/KeyOptionsDialog.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -94,6 +96,7 @@ QStringList lines(const Facts &facts)
     if (facts.keypad && facts.numLockOff
         && (facts.state == HotkeyState::Registered || facts.state == HotkeyState::Unconfirmed))
         out << Text::tr("Num Lock 已关闭：小键盘现在发出方向键，这个热键不会响应；打开 Num Lock 即可");
+    out << KeyOptionsDialog::describe(facts.options);
     return out;
 }
 

@@ -1,16 +1,10 @@
 #pragma once
 
+#include "keys/HotkeyState.h"
+#include "store/KeyOptions.h"
+
 #include <QString>
 #include <QStringList>
-
-// What the system answered when a key's hotkey was last registered.
-enum class HotkeyState {
-    None,        // nothing asked for: no modifiers on a main-grid key, or never bound
-    Registered,  // the system holds it for us
-    Refused,     // another program holds it (or the system would not)
-    Unconfirmed, // handed to a system that answers later or never (a desktop portal)
-    Unavailable, // nothing takes hotkeys here (a refusing portal and no X display)
-};
 
 // The words a key's tool tip is made of.
 namespace KeyToolTip {
@@ -25,6 +19,7 @@ struct Facts {
     HotkeyState state = HotkeyState::None;
     QString reportedTrigger;    // the trigger the desktop reports, where it does
     bool numLockOff = false;    // Num Lock is off where the keypad's hotkeys need it
+    KeyOptions options;         // how a bound key starts its program
 };
 
 // The hotkey as a user reads it: "Ctrl+Alt+5", "Alt+小键盘 5", "小键盘 5";

@@ -1,5 +1,6 @@
 #include "keys/LaunchPlan.h"
 
+#include "keys/ArgumentLine.h"
 #include "keys/TargetText.h"
 #include "system/PlatformFiles.h"
 
@@ -59,12 +60,59 @@ LaunchPlan throughInterpreter(const Interpreter &interpreter, const QString &tar
     if (!interpreter.args.isEmpty())
         arguments = interpreter.args.split(QLatin1Char(','));
     arguments << target;
-    return start(interpreter.path, arguments);
+    LaunchPlan p = start(interpreter.path, arguments);
+    p.target = target;
+    return p;
+}
+
+LaunchPlan planWithoutOptions(const QString &target, const Interpreters &interpreters);
+
+// The windowless Python beside the configured one ("python.exe" and
+// "pythonw.exe" come together in every Windows installation); empty where
+// there is none.
+QString windowlessPython(const QString &python)
+{
+    const QFileInfo interpreter(python);
+    const QString beside = interpreter.absolutePath() + QStringLiteral("/pythonw.exe");
+    return interpreter.fileName().compare(QLatin1String("python.exe"), Qt::CaseInsensitive) == 0
+                   && QFileInfo(beside).isFile()
+               ? beside
+               : QString();
 }
 
 } // namespace
 
-LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters)
+LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters, const KeyOptions &options)
+{
+    using Kind = LaunchPlan::Kind;
+    LaunchPlan p = planWithoutOptions(target, interpreters);
+    if (p.kind != Kind::Start && p.kind != Kind::RunOrOpen)
+        return p;
+    bool split = true;
+    const QStringList extra = splitArguments(options.arguments, &split);
+    if (!split)
+        return refused(QStringLiteral("the key's arguments end inside quotes, not started: %1: %2")
+                           .arg(target, options.arguments));
+    p.arguments << extra;
+    p.workingDirectory = options.workingDirectory;
+    p.bringForward = options.bringForward;
+    p.asAdministrator = options.runAsAdministrator;
+    if (options.hideConsole) {
+        const QString suffix = QFileInfo(p.target).suffix();
+        if (suffix == QLatin1String("py")) {
+            const QString windowless = windowlessPython(p.program);
+            if (!windowless.isEmpty())
+                p.program = windowless;
+        } else if (suffix == QLatin1String("bat")) {
+            p.noConsole = true;
+        }
+    }
+    return p;
+}
+
+namespace {
+
+LaunchPlan planWithoutOptions(const QString &target, const Interpreters &interpreters)
 {
     using Kind = LaunchPlan::Kind;
     if (target.isEmpty())
@@ -95,8 +143,11 @@ LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters)
                                .arg(target));
         return throughInterpreter(interpreters.cmd, target);
     }
-    if (suffix == QLatin1String("exe"))
-        return start(target, {});
+    if (suffix == QLatin1String("exe")) {
+        LaunchPlan p = start(target, {});
+        p.target = target;
+        return p;
+    }
     if (isImageSuffix(suffix))
         return plan(Kind::OpenDocument, target);
     if (info.isDir())
@@ -105,6 +156,8 @@ LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters)
         return plan(Kind::FollowLink, target);
     return plan(isDocumentByName(info.fileName()) ? Kind::OpenDocument : Kind::RunOrOpen, target);
 }
+
+} // namespace
 
 bool isDocumentByName(const QString &fileName)
 {

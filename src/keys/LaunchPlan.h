@@ -1,21 +1,10 @@
 #pragma once
 
+#include "store/Interpreters.h"
+#include "store/KeyOptions.h"
+
 #include <QString>
 #include <QStringList>
-
-// A configured script interpreter: its program and its extra arguments, one
-// text separated by commas.
-struct Interpreter {
-    QString path;
-    QString args;
-};
-
-// The interpreters of the stored configuration: Python for "py" scripts, the
-// command interpreter for "bat" files.
-struct Interpreters {
-    Interpreter python;
-    Interpreter cmd;
-};
 
 // What the launcher does with one target, decided from the text alone (its
 // form, its suffix, whether it names a folder); the launcher carries it out.
@@ -25,10 +14,10 @@ struct LaunchPlan {
         OwnExecutable,    // the program itself: never started again
         Refused,          // nothing is started; `error` says why
         NeedsInterpreter, // a Python script, and no usable interpreter is set
-        Start,            // `program` with `arguments`
+        Start,            // `program` with `arguments`; `target` is the file it runs
         OpenAddress,      // `target` with the desktop's URL opener
         OpenDocument,     // `target` with the default application of its type, never run itself
-        RunOrOpen,        // `target` with the desktop's default action: a program runs, the rest opens
+        RunOrOpen,        // `target` with the desktop's default action: a program runs (with `arguments`), the rest opens
         ShowFolder,       // `target` in the file manager
         FollowLink,       // `target` is a link: plan again for what it points to
     };
@@ -38,6 +27,11 @@ struct LaunchPlan {
     QStringList arguments;
     QString target;
     QString error;
+    // From the key's options, for Start and RunOrOpen only.
+    QString workingDirectory;
+    bool bringForward = false;
+    bool asAdministrator = false;
+    bool noConsole = false;
 };
 
 // The decision, in this order: empty; the program's own executable; an
@@ -48,7 +42,13 @@ struct LaunchPlan {
 // application whatever its execute bit (files from FAT sticks and archives
 // carry it): "holiday.jpg" is never run, even when it is a script. Reads the
 // file system, changes nothing.
-LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters);
+//
+// The key's options then apply to what starts a program (Start, RunOrOpen):
+// its arguments follow the target's, its working folder, bring forward,
+// administrator; "hideConsole" takes "pythonw.exe" beside the Python
+// interpreter where there is one, and starts a batch file without a console.
+// Arguments that do not split (an open quote) refuse the launch.
+LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters, const KeyOptions &options = {});
 
 // Whether a file name says "document": its extension is one the MIME
 // database knows, for a type that is neither a program nor a script (those

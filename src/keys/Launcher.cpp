@@ -4,19 +4,11 @@
 #include "store/ConfigStore.h"
 #include "system/Log.h"
 #include "system/PlatformShell.h"
+#include "system/ProgramWindows.h"
+#include "system/UserNotice.h"
 
-// As stored now: the store answers from memory and reads the file again only
-// when it changed.
-Interpreters storedInterpreters()
-{
-    const ConfigStore::Interpreters stored = ConfigStore::configuration().interpreters();
-    Interpreters interpreters;
-    interpreters.python.path = stored.pythonPath;
-    interpreters.python.args = stored.pythonArgs;
-    interpreters.cmd.path = stored.cmdPath;
-    interpreters.cmd.args = stored.cmdArgs;
-    return interpreters;
-}
+#include <QCoreApplication>
+#include <QFileInfo>
 
 Launcher *Launcher::instance()
 {
@@ -24,16 +16,48 @@ Launcher *Launcher::instance()
     return &launcher;
 }
 
-Launcher::Outcome Launcher::launch(const QString &target)
+namespace {
+
+// What a key's options ask before a program starts: a running copy brought
+// forward instead, and a working folder that is there. True when the program
+// is to start.
+bool readyToStart(const LaunchPlan &plan)
+{
+    if (plan.bringForward && ProgramWindows::instance()->bringForward(plan.target))
+        return false;
+    if (!plan.workingDirectory.isEmpty() && !QFileInfo(plan.workingDirectory).isDir()) {
+        LOG_ERROR("the key's working folder does not exist, not started: %s: %s",
+                  qUtf8Printable(plan.workingDirectory), qUtf8Printable(plan.target));
+        UserNotice::post(QCoreApplication::translate("Launcher", "没有启动"),
+                         QCoreApplication::translate("Launcher", "按键的工作文件夹不存在：%1\n%2 没有启动。")
+                             .arg(plan.workingDirectory, plan.target));
+        return false;
+    }
+    return true;
+}
+
+PlatformShell::StartOptions startOptions(const LaunchPlan &plan)
+{
+    PlatformShell::StartOptions options;
+    options.workingDirectory = plan.workingDirectory;
+    options.asAdministrator = plan.asAdministrator;
+    options.noConsole = plan.noConsole;
+    return options;
+}
+
+} // namespace
+
+Launcher::Outcome Launcher::launch(const ConfigStore::KeyBinding &binding)
 {
     using Kind = LaunchPlan::Kind;
     PlatformShell *shell = PlatformShell::instance();
     // Read once per launch: the settings may have changed since the last.
-    const Interpreters interpreters = storedInterpreters();
-    QString current = target;
+    // The store answers from memory and reads the file only when it changed.
+    const Interpreters interpreters = ConfigStore::configuration().interpreters();
+    QString current = binding.target;
     for (int linksFollowed = 0;; ++linksFollowed) {
         LOG_INFO("%s", qUtf8Printable(current));
-        const LaunchPlan plan = planLaunch(current, interpreters);
+        const LaunchPlan plan = planLaunch(current, interpreters, binding.options);
         switch (plan.kind) {
         case Kind::Nothing:
             return Outcome::Done;
@@ -48,7 +72,7 @@ Launcher::Outcome Launcher::launch(const QString &target)
             emit interpreterNeeded(plan.target);
             return Outcome::NeedsInterpreter;
         case Kind::Start:
-            if (shell->startDetached(plan.program, plan.arguments))
+            if (readyToStart(plan) && shell->startDetached(plan.program, plan.arguments, startOptions(plan)))
                 LOG_INFO("%s --> %s", qUtf8Printable(plan.program), qUtf8Printable(plan.arguments.join(' ')));
             return Outcome::Done;
         case Kind::OpenAddress:
@@ -58,7 +82,8 @@ Launcher::Outcome Launcher::launch(const QString &target)
             shell->openDocument(plan.target);
             return Outcome::Done;
         case Kind::RunOrOpen:
-            shell->runOrOpen(plan.target);
+            if (readyToStart(plan))
+                shell->runOrOpen(plan.target, plan.arguments, startOptions(plan));
             return Outcome::Done;
         case Kind::ShowFolder:
             shell->showFolder(plan.target);

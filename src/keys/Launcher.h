@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keys/LaunchPlan.h"
+#include "store/ConfigStore.h"
 
 #include <QObject>
 #include <QString>
@@ -19,9 +20,10 @@ public:
 
     static Launcher *instance();
 
-    // Launches the target; returns when it is handed to the system (or when
-    // nothing is to be done), never waiting for a started program.
-    Outcome launch(const QString &target);
+    // Launches a key's binding: its target with its options. Returns when it
+    // is handed to the system (or when nothing is to be done), never waiting
+    // for a started program.
+    Outcome launch(const ConfigStore::KeyBinding &binding);
 
     // How many links in a row are followed; a longer chain is taken for a
     // cycle of links.
@@ -35,6 +37,3 @@ Q_SIGNALS:
 private:
     Launcher() = default;
 };
-
-// The interpreters as the configuration holds them now.
-Interpreters storedInterpreters();

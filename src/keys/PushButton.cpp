@@ -6,6 +6,8 @@
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "hotkeys/NativeHotkeys.h"
 #include "keys/KeyIconView.h"
+#include "keys/KeyMenu.h"
+#include "keys/KeyToolTip.h"
 #include "keys/KeyNameLabel.h"
 #include "keys/Launcher.h"
 #include "keys/TargetIcons.h"
@@ -82,6 +84,8 @@ PushButton::PushButton(bool isKeypad, int number, const ConfigStore::KeyBinding 
     buildKeyLayout();
     bindGlobalShortcut();
     updateShortcutScript();
+    new KeyMenu(this);
+    connect(this, &QPushButton::clicked, this, [this] { activate(Activation::Click); });
     // Asked again when the system's earlier answer no longer holds.
     connect(HotkeyAnswers::instance(), &HotkeyAnswers::changed, this, &PushButton::updateShortcutScript);
 }
@@ -123,6 +127,7 @@ void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
     if (isValidTarget(target)) {
         fullFilePath = target;
         alias = binding.alias;
+        launchOptions = binding.options;
         aliasLabel->setText(labelText());
         return;
     }
@@ -131,6 +136,7 @@ void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
     LOG_INFO("target not found, key left unbound for this run: %s", qUtf8Printable(target));
     unavailableTarget = target;
     unavailableAlias = binding.alias;
+    unavailableOptions = binding.options;
 }
 
 void PushButton::buildKeyLayout()
@@ -185,22 +191,27 @@ QString PushButton::labelText() const
     return hasNonBlank(alias) ? withoutBidiControls(alias) : targetDisplayName(fullFilePath);
 }
 
-void PushButton::setTarget(const QString &target)
+void PushButton::setTarget(const QString &target, const KeyOptions &options)
 {
     if (!isValidTarget(target)) {
         clearBinding();
         return;
     }
     bool eraseAlias = false;
+    KeyOptions newOptions = options;
     if (!unavailableTarget.isEmpty()) {
-        // The missing target is back: its own alias with it. Anything else
-        // must not bring that alias back at the next start.
-        if (target == unavailableTarget)
+        // The missing target is back: its own alias and options with it.
+        // Anything else must not bring that alias back at the next start.
+        if (target == unavailableTarget) {
             alias = unavailableAlias;
-        else
+            if (options.isEmpty())
+                newOptions = unavailableOptions;
+        } else {
             eraseAlias = !unavailableAlias.isEmpty();
+        }
         unavailableTarget.clear();
         unavailableAlias.clear();
+        unavailableOptions = KeyOptions();
     }
     fullFilePath = target;
     aliasLabel->setText(labelText());
@@ -210,6 +221,23 @@ void PushButton::setTarget(const QString &target)
     store.setKeyTarget(isKeypad, number, target);
     if (eraseAlias)
         store.setKeyAlias(isKeypad, number, QString());
+    setOptions(newOptions);
+}
+
+void PushButton::setOptions(const KeyOptions &options)
+{
+    launchOptions = options;
+    ConfigStore::configuration().setKeyOptions(isKeypad, number, options);
+}
+
+ConfigStore::KeyBinding PushButton::binding() const
+{
+    ConfigStore::KeyBinding binding;
+    binding.target = fullFilePath;
+    binding.alias = alias;
+    binding.shortcuts = modifierNames(modifiers).join(QLatin1Char('|'));
+    binding.options = launchOptions;
+    return binding;
 }
 
 void PushButton::clearBinding()
@@ -217,8 +245,10 @@ void PushButton::clearBinding()
     ConfigStore::configuration().clearKey(isKeypad, number);
     unavailableTarget.clear();
     unavailableAlias.clear();
+    unavailableOptions = KeyOptions();
     fullFilePath.clear();
     alias.clear();
+    launchOptions = KeyOptions();
     aliasLabel->setText(QString());
     refreshIcon();
 }
@@ -401,10 +431,13 @@ void PushButton::dropEvent(QDropEvent *event)
     if (source) {
         source->pressPos = QPoint(0, 0);
         source->releaseDrag();
+        // The options go with their targets.
         const QString mine = fullFilePath;
+        const KeyOptions myOptions = launchOptions;
         const QString theirs = source->fullFilePath;
-        setTarget(theirs);
-        source->setTarget(mine);
+        const KeyOptions theirOptions = source->launchOptions;
+        setTarget(theirs, theirOptions);
+        source->setTarget(mine, myOptions);
         return;
     }
     const QString target = normalizeTarget(droppedText(event->mimeData()));
@@ -562,20 +595,25 @@ bool PushButton::applyBinding(const ConfigStore::KeyBinding &binding, bool keepH
     QString name;
     QString missing;
     QString missingName;
+    KeyOptions options;
+    KeyOptions missingOptions;
     if (binding.target.isEmpty()) {
         name = binding.alias;
     } else if (isValidTarget(binding.target)) {
         target = binding.target;
         name = binding.alias;
+        options = binding.options;
     } else {
         missing = binding.target;
         missingName = binding.alias;
+        missingOptions = binding.options;
     }
     const bool sameModifiers = stored == modifiers;
     const bool asked = asksForHotkey();
     const bool keepAsking = target.isEmpty() && missing.isEmpty() && keepHotkey;
     if (sameModifiers && target == fullFilePath && name == alias && missing == unavailableTarget
-        && missingName == unavailableAlias && (!target.isEmpty() || keepAsking == asked))
+        && missingName == unavailableAlias && options == launchOptions && missingOptions == unavailableOptions
+        && (!target.isEmpty() || keepAsking == asked))
         return false;
     if (renaming)
         cancelRename();
@@ -585,6 +623,8 @@ bool PushButton::applyBinding(const ConfigStore::KeyBinding &binding, bool keepH
     alias = name;
     unavailableTarget = missing;
     unavailableAlias = missingName;
+    launchOptions = options;
+    unavailableOptions = missingOptions;
     modifiers = stored;
     altCheck->setChecked(modifiers & AltModifier);
     ctrlCheck->setChecked(modifiers & CtrlModifier);
@@ -607,8 +647,9 @@ bool PushButton::applyBinding(const ConfigStore::KeyBinding &binding, bool keepH
 
 void PushButton::bindGlobalShortcut()
 {
-    connect(globalShortcut, &QxtGlobalShortcut::activated, this, &PushButton::onHotkeyActivated,
-            Qt::DirectConnection);
+    connect(
+        globalShortcut, &QxtGlobalShortcut::activated, this, [this] { activate(Activation::Hotkey); },
+        Qt::DirectConnection);
     // The other program has let go: the mark goes, without a new tick.
     connect(HotkeyAnswers::instance(), &HotkeyAnswers::registeredAfterRefusal, this,
             [this](QxtGlobalShortcut *shortcut) {
@@ -617,24 +658,22 @@ void PushButton::bindGlobalShortcut()
             });
 }
 
-void PushButton::onHotkeyActivated()
+void PushButton::activate(Activation how)
 {
-    LOG_INFO("%s", qUtf8Printable(fullFilePath));
-    if (!fullFilePath.isEmpty())
-        launchTarget();
-    else
-        paste();
-}
-
-void PushButton::launchTarget()
-{
+    if (how == Activation::Hotkey)
+        LOG_INFO("%s", qUtf8Printable(fullFilePath));
+    if (fullFilePath.isEmpty()) {
+        if (how == Activation::Hotkey)
+            paste();
+        return;
+    }
     // The file or folder may have gone since it was bound (deleted, a stick
     // pulled out); a web address is always there.
-    if (!fullFilePath.isEmpty() && !isValidTarget(fullFilePath)) {
+    if (!isValidTarget(fullFilePath)) {
         targetGone();
         return;
     }
-    runScript(fullFilePath);
+    Launcher::instance()->launch(binding());
 }
 
 // The key becomes what start-up makes of a missing target: unbound for this
@@ -647,8 +686,10 @@ void PushButton::targetGone()
     LOG_WARNING("target not found, key left unbound for this run: %s", qUtf8Printable(target));
     unavailableTarget = target;
     unavailableAlias = alias;
+    unavailableOptions = launchOptions;
     fullFilePath.clear();
     alias.clear();
+    launchOptions = KeyOptions();
     aliasLabel->setText(QString());
     refreshIcon();
     globalShortcut->setShortcut(QKeySequence());
@@ -720,6 +761,7 @@ QString PushButton::toolTipText() const
     facts.target = fullFilePath;
     facts.missingTarget = unavailableTarget;
     facts.state = hotkeyAnswer;
+    facts.options = launchOptions;
     NativeHotkeys *system = NativeHotkeys::instance();
     facts.numLockOff = isKeypad && system->keypadNeedsNumLock() && !system->numLockOn();
     if (hotkeyAnswer == HotkeyState::Unconfirmed)
@@ -761,7 +803,3 @@ void PushButton::refreshIcon()
         iconBox->setIcon(TargetIcons::instance()->iconFor(fullFilePath));
 }
 
-void PushButton::runScript(const QString &target)
-{
-    Launcher::instance()->launch(target);
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keys/KeyToolTip.h"
+#include "keys/HotkeyState.h"
 #include "store/ConfigStore.h"
 
 #include <QPoint>
@@ -28,7 +28,13 @@ public:
     // A key on its own reads its binding from the store itself.
     explicit PushButton(bool isKeypad, int number, QWidget *parent = nullptr);
 
-    void setTarget(const QString &target);
+    // A new target starts with the options given (none, unless it came
+    // from another key).
+    void setTarget(const QString &target, const KeyOptions &options = KeyOptions());
+    KeyOptions options() const { return launchOptions; }
+    void setOptions(const KeyOptions &options);
+    // The key's whole binding as the launcher takes it.
+    ConfigStore::KeyBinding binding() const;
     void clearBinding();
     void paste();
     void finishRename();
@@ -47,13 +53,12 @@ public:
     // Whether the key asks the system for a hotkey now.
     bool asksForHotkey() const { return hotkeyAnswer != HotkeyState::None; }
 
-    // Launches a target by its kind through the Launcher; returns once it is
-    // handed to the system.
-    static void runScript(const QString &target);
-    // What a click or the hotkey does: launches the key's target; a file that
-    // has gone since it was bound turns the key into a missing one, as at
-    // start-up, and the user is told.
-    void launchTarget();
+    enum class Activation { Click, Hotkey };
+    // What a click or the hotkey does: launches the key's binding through the
+    // Launcher; a file that has gone since it was bound turns the key into a
+    // missing one, as at start-up, and the user is told. The hotkey of a key
+    // without a target binds what the clipboard names.
+    void activate(Activation how);
 
     // The hotkey text for a modifier set and a key number, e.g. "Alt+Ctrl+5".
     static QString hotkeyText(unsigned int modifiers, int number);
@@ -105,7 +110,6 @@ private:
     void registerHotkey();
     void modifierClicked(unsigned int value, bool checked);
     void saveModifiers();
-    void onHotkeyActivated();
     QString labelText() const;
     void releaseDrag();
     bool keyboardCommand(QKeyEvent *event);
@@ -122,6 +126,7 @@ private:
     unsigned int modifiers = 0;
     QString fullFilePath;
     QString alias;
+    KeyOptions launchOptions;
     bool isKeypad = false;
     QPoint pressPos;
     QDrag *activeDrag = nullptr;
@@ -139,4 +144,5 @@ private:
     // target takes the alias away with it.
     QString unavailableTarget;
     QString unavailableAlias;
+    KeyOptions unavailableOptions;
 };

@@ -54,6 +54,12 @@ inline QString args() { return QStringLiteral("args"); }
 inline QString fullFilePath() { return QStringLiteral("fullFilePath"); }
 inline QString alias() { return QStringLiteral("alias"); }
 inline QString shortcuts() { return QStringLiteral("shortcuts"); }
+// a key's launch options, each present only when set
+inline QString arguments() { return QStringLiteral("arguments"); }
+inline QString workingDirectory() { return QStringLiteral("workingDirectory"); }
+inline QString bringForward() { return QStringLiteral("bringForward"); }
+inline QString runAsAdministrator() { return QStringLiteral("runAsAdministrator"); }
+inline QString hideConsole() { return QStringLiteral("hideConsole"); }
 } // namespace Attribute
 
 // A new document: the declaration and the layout with its defaults.

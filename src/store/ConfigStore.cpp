@@ -367,13 +367,19 @@ void ConfigStore::adopt(const QDomDocument &document)
 
 void ConfigStore::recordAttribute(const QStringList &nodePath, int index, const QString &name, const QString &text)
 {
-    changes.append(Change{nodePath, index, false, name, text, false, {}});
+    changes.append(Change{nodePath, index, false, false, name, text, false, {}});
+    changed = true;
+}
+
+void ConfigStore::recordRemoval(const QStringList &nodePath, int index, const QString &name)
+{
+    changes.append(Change{nodePath, index, false, true, name, QString(), false, {}});
     changed = true;
 }
 
 void ConfigStore::recordAppend(const QStringList &nodePath, int index, const QString &name)
 {
-    changes.append(Change{nodePath, index, true, name, QString(), false, {}});
+    changes.append(Change{nodePath, index, true, false, name, QString(), false, {}});
     changed = true;
 }
 
@@ -388,7 +394,7 @@ bool ConfigStore::replaceAttributes(const QVector<QPair<QStringList, Attributes>
         if (found.isNull())
             continue;
         setAttributes(found, element.second);
-        changes.append(Change{element.first, -1, false, QString(), QString(), true, element.second});
+        changes.append(Change{element.first, -1, false, false, QString(), QString(), true, element.second});
         changed = true;
     }
     return saveLocked();
@@ -438,6 +444,8 @@ void ConfigStore::replayChanges()
             setAttributes(element, change.attributes);
         else if (change.append)
             element.appendChild(doc.createElement(change.name));
+        else if (change.remove)
+            element.removeAttribute(change.name);
         else
             element.setAttribute(change.name, change.text);
     }
@@ -633,6 +641,12 @@ ConfigStore::KeyBinding ConfigStore::keyBinding(bool isKeypad, int number)
     binding.target = key.nodeAttribute(ConfigSchema::Attribute::fullFilePath());
     binding.alias = key.nodeAttribute(ConfigSchema::Attribute::alias());
     binding.shortcuts = key.nodeAttribute(ConfigSchema::Attribute::shortcuts());
+    binding.options.arguments = key.nodeAttribute(ConfigSchema::Attribute::arguments());
+    binding.options.workingDirectory = key.nodeAttribute(ConfigSchema::Attribute::workingDirectory());
+    binding.options.bringForward = key.nodeAttribute(ConfigSchema::Attribute::bringForward()) == QLatin1String("1");
+    binding.options.runAsAdministrator =
+        key.nodeAttribute(ConfigSchema::Attribute::runAsAdministrator()) == QLatin1String("1");
+    binding.options.hideConsole = key.nodeAttribute(ConfigSchema::Attribute::hideConsole()) == QLatin1String("1");
     return binding;
 }
 
@@ -653,11 +667,30 @@ void ConfigStore::setKeyShortcuts(bool isKeypad, int number, const QString &shor
         .setNodeAttribute(ConfigSchema::Attribute::shortcuts(), shortcuts);
 }
 
+void ConfigStore::setKeyOptions(bool isKeypad, int number, const KeyOptions &options)
+{
+    // Each attribute is there only while its option is set.
+    QtXMLHelper key(path, ConfigSchema::keyPath(isKeypad, number));
+    auto text = [&key](const QString &name, const QString &value) {
+        if (value.isEmpty())
+            key.removeNodeAttribute(name);
+        else
+            key.setNodeAttribute(name, value);
+    };
+    auto flag = [&text](const QString &name, bool on) { text(name, on ? QStringLiteral("1") : QString()); };
+    text(ConfigSchema::Attribute::arguments(), options.arguments);
+    text(ConfigSchema::Attribute::workingDirectory(), options.workingDirectory);
+    flag(ConfigSchema::Attribute::bringForward(), options.bringForward);
+    flag(ConfigSchema::Attribute::runAsAdministrator(), options.runAsAdministrator);
+    flag(ConfigSchema::Attribute::hideConsole(), options.hideConsole);
+}
+
 void ConfigStore::clearKey(bool isKeypad, int number)
 {
-    // Two accesses, as two changes: each reaches the file before the next.
+    // Separate accesses, as separate changes: each reaches the file before the next.
     setKeyTarget(isKeypad, number, QString());
     setKeyAlias(isKeypad, number, QString());
+    setKeyOptions(isKeypad, number, KeyOptions());
 }
 
 QRect ConfigStore::windowGeometry()
@@ -694,15 +727,15 @@ QString ConfigStore::helpPage()
     return QtXMLHelper(path, ConfigSchema::systemPath()).nodeAttribute(ConfigSchema::Attribute::helpPage());
 }
 
-ConfigStore::Interpreters ConfigStore::interpreters()
+Interpreters ConfigStore::interpreters()
 {
     Interpreters stored;
     QtXMLHelper python(path, ConfigSchema::pythonPath());
-    stored.pythonPath = python.nodeAttribute(ConfigSchema::Attribute::path());
-    stored.pythonArgs = python.nodeAttribute(ConfigSchema::Attribute::args());
+    stored.python.path = python.nodeAttribute(ConfigSchema::Attribute::path());
+    stored.python.args = python.nodeAttribute(ConfigSchema::Attribute::args());
     QtXMLHelper cmd(path, ConfigSchema::cmdPath());
-    stored.cmdPath = cmd.nodeAttribute(ConfigSchema::Attribute::path());
-    stored.cmdArgs = cmd.nodeAttribute(ConfigSchema::Attribute::args());
+    stored.cmd.path = cmd.nodeAttribute(ConfigSchema::Attribute::path());
+    stored.cmd.args = cmd.nodeAttribute(ConfigSchema::Attribute::args());
     return stored;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "store/FileStat.h"
+#include "store/Interpreters.h"
+#include "store/KeyOptions.h"
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -65,6 +67,7 @@ public:
     // Kept until it is written, so that it can be made again on the file's
     // content when the file changed meanwhile.
     void recordAttribute(const QStringList &nodePath, int index, const QString &name, const QString &text);
+    void recordRemoval(const QStringList &nodePath, int index, const QString &name);
     void recordAppend(const QStringList &nodePath, int index, const QString &name);
 
     // An element's attributes, in the order they are written.
@@ -102,15 +105,22 @@ public:
     // A key's stored texts (empty when absent).
     struct KeyBinding
     {
+        KeyBinding() = default;
+        // A bare target: no alias, no modifiers, no options.
+        explicit KeyBinding(const QString &target) : target(target) {}
+
         QString target;    // "fullFilePath"
         QString alias;     // "alias"
         QString shortcuts; // "shortcuts": "Alt", "Ctrl" joined by "|"
+        KeyOptions options; // absent attributes: none set
     };
     KeyBinding keyBinding(bool isKeypad, int number);
     void setKeyTarget(bool isKeypad, int number, const QString &target);
     void setKeyAlias(bool isKeypad, int number, const QString &alias);
     void setKeyShortcuts(bool isKeypad, int number, const QString &shortcuts);
-    // Empties the target and the alias.
+    // Sets the options that are set and removes the attributes of the rest.
+    void setKeyOptions(bool isKeypad, int number, const KeyOptions &options);
+    // Empties the target and the alias and removes the options.
     void clearKey(bool isKeypad, int number);
 
     // The stored window geometry; a value that is absent or no number is 0.
@@ -123,13 +133,6 @@ public:
 
     // The script interpreters as stored: paths and the ","-separated extra
     // arguments.
-    struct Interpreters
-    {
-        QString pythonPath;
-        QString pythonArgs;
-        QString cmdPath;
-        QString cmdArgs;
-    };
     Interpreters interpreters();
     void setPythonPath(const QString &path);
     void setPythonInterpreter(const QString &path, const QString &args);
@@ -143,6 +146,7 @@ private:
         QStringList nodePath;
         int index;
         bool append;
+        bool remove;
         QString name;
         QString text;
         // All the element's attributes at once, when set.

@@ -155,6 +155,16 @@ QtXMLHelper &QtXMLHelper::setNodeAttribute(const QString &name, const QVariant &
     return *this;
 }
 
+QtXMLHelper &QtXMLHelper::removeNodeAttribute(const QString &name)
+{
+    QDomElement element = d->findElement(d->nodePath, d->index);
+    if (!element.isNull() && element.hasAttribute(name)) {
+        element.removeAttribute(name);
+        d->store->recordRemoval(d->nodePath, d->index, name);
+    }
+    return *this;
+}
+
 QString QtXMLHelper::nodeAttribute(const QString &name, bool *found)
 {
     if (found)

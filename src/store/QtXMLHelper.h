@@ -22,6 +22,8 @@ public:
 
     QtXMLHelper &appendChildNode(const QString &name);
     QtXMLHelper &setNodeAttribute(const QString &name, const QVariant &value, bool *ok = nullptr);
+    // Takes the attribute away; nothing changes when it is not there.
+    QtXMLHelper &removeNodeAttribute(const QString &name);
     QString nodeAttribute(const QString &name, bool *found = nullptr);
 
 private:

@@ -27,6 +27,7 @@ DesktopEntry DesktopEntry::fromFile(const QString &filePath)
     entry.exec = keys.value(QStringLiteral("Exec"));
     entry.workingDirectory = keys.value(QStringLiteral("Path"));
     entry.url = keys.value(QStringLiteral("URL"));
+    entry.startupWMClass = keys.value(QStringLiteral("StartupWMClass"));
     entry.terminal = keys.value(QStringLiteral("Terminal")) == QLatin1String("true");
     return entry;
 }

@@ -52,5 +52,7 @@ public:
     QString exec;
     QString workingDirectory;
     QString url;
+    // The class its windows carry (WM_CLASS), where the entry names it.
+    QString startupWMClass;
     bool terminal = false;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "system/PlatformSeam.h"
+
 #include <QString>
 #include <Qt>
 
 // What the platform says about files: how their names compare, how a dropped
 // file URL becomes a path, which files the interpreter chooser offers, and
 // what a launcher file calls itself.
-class PlatformFiles
+class PlatformFiles : public PlatformSeam<PlatformFiles>
 {
 public:
     virtual ~PlatformFiles() = default;
@@ -27,8 +29,7 @@ public:
     // when the file is no such thing or gives none.
     virtual QString launcherName(const QString &path) const = 0;
 
-    static const PlatformFiles *instance();
-
 private:
+    friend class PlatformSeam<PlatformFiles>;
     static PlatformFiles *createPlatform();
 };

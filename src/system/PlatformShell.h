@@ -12,6 +12,13 @@
 class PlatformShell : public PlatformSeam<PlatformShell>
 {
 public:
+    // How a program is started, beyond its arguments (a key's options).
+    struct StartOptions {
+        QString workingDirectory; // empty: this program's own
+        bool asAdministrator = false;
+        bool noConsole = false;   // a console program without a console window
+    };
+
     virtual ~PlatformShell() = default;
 
     // A web address (or any URL) in the default browser or handler.
@@ -20,11 +27,17 @@ public:
     // program, whatever its execute bit.
     virtual void openDocument(const QString &path) = 0;
     // A file with the desktop's default action, as a double click would: a
-    // program or a desktop entry starts, anything else opens.
-    virtual void runOrOpen(const QString &path) = 0;
+    // program or a desktop entry starts (with the arguments and options),
+    // anything else opens.
+    virtual void runOrOpen(const QString &path, const QStringList &arguments, const StartOptions &options) = 0;
     // A program, detached, with each argument passed as one argument; false
     // when it cannot be started.
-    virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
+    virtual bool startDetached(const QString &program, const QStringList &arguments,
+                               const StartOptions &options) = 0;
+    // Whether programs can be started with administrator rights here, and
+    // whether console programs open a console window of their own.
+    virtual bool canRunAsAdministrator() const = 0;
+    virtual bool hasConsoleWindows() const = 0;
     // A folder in the file manager.
     virtual void showFolder(const QString &path) = 0;
     // The folder that holds the item, with the item selected.

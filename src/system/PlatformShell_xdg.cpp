@@ -73,23 +73,27 @@ public:
         openWithDefaultApplication(path);
     }
 
-    void runOrOpen(const QString &path) override
+    void runOrOpen(const QString &path, const QStringList &arguments, const StartOptions &options) override
     {
         const QFileInfo file(path);
         if (file.isFile() && file.suffix() == QLatin1String("desktop")) {
-            openDesktopEntry(file.absoluteFilePath());
+            openDesktopEntry(file.absoluteFilePath(), arguments, options.workingDirectory);
             return;
         }
         // The absolute path keeps a bare name from being looked up on PATH.
-        if (isProgramFile(file) && DetachedProcess::start(file.absoluteFilePath(), {}))
+        if (isProgramFile(file)
+            && DetachedProcess::start(file.absoluteFilePath(), arguments, options.workingDirectory))
             return;
         openWithDefaultApplication(path);
     }
 
-    bool startDetached(const QString &program, const QStringList &arguments) override
+    bool startDetached(const QString &program, const QStringList &arguments, const StartOptions &options) override
     {
-        return DetachedProcess::start(program, arguments);
+        return DetachedProcess::start(program, arguments, options.workingDirectory);
     }
+
+    bool canRunAsAdministrator() const override { return false; }
+    bool hasConsoleWindows() const override { return false; }
 
     void showFolder(const QString &path) override
     {
@@ -138,7 +142,10 @@ private:
     // A desktop entry starts the application it describes when it is trusted;
     // any other opens as the text it is, so a file that arrived in a download
     // or on a stick cannot run a command by its name alone.
-    void openDesktopEntry(const QString &file)
+    // The key's arguments go where the entry's Exec line takes files; a
+    // working folder of the key's replaces the entry's own.
+    void openDesktopEntry(const QString &file, const QStringList &arguments = {},
+                          const QString &workingDirectory = QString())
     {
         if (!DesktopEntry::isTrusted(file)) {
             LOG_INFO("desktop entry outside the applications folders and without the execute bit, opened as "
@@ -147,7 +154,10 @@ private:
             editFile(file);
             return;
         }
-        if (!DesktopEntry::fromFile(file).launch())
+        DesktopEntry entry = DesktopEntry::fromFile(file);
+        if (!workingDirectory.isEmpty())
+            entry.workingDirectory = workingDirectory;
+        if (!entry.launch(arguments))
             LOG_ERROR("desktop entry not started: %s", qUtf8Printable(file));
     }
 };

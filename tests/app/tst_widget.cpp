@@ -58,6 +58,16 @@ class TestWidget : public QObject
     {
         return QtXMLHelper(configFilePath(), path).nodeAttribute(name, found);
     }
+    static QDomElement readDocumentKey(bool keypad, int number)
+    {
+        QDomDocument dom;
+        QFile f(configFilePath());
+        if (f.open(QIODevice::ReadOnly))
+            dom.setContent(&f);
+        return dom.documentElement()
+            .firstChildElement(keypad ? "KeypadNumber" : "KeypadMain")
+            .firstChildElement(QStringLiteral("Num%1").arg(number));
+    }
     static void setAttr(const QStringList &path, const QString &name, const QVariant &value)
     {
         QtXMLHelper(configFilePath(), path).setNodeAttribute(name, value);
@@ -68,11 +78,6 @@ class TestWidget : public QObject
             if (a->text() == text)
                 return a;
         return nullptr;
-    }
-    static QAction *keyAction(PushButton *key, const QString &text)
-    {
-        const auto menus = key->findChildren<QMenu *>();
-        return menus.isEmpty() ? nullptr : menuAction(menus.first(), text);
     }
     // Answers the next modal message box by clicking the button with this text,
     // with Escape when the text is empty, or with Enter on whatever has the
@@ -195,11 +200,7 @@ private Q_SLOTS:
         Widget w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto press = [](quint32 key) {
-            RecordingHotkeys::Press p{key, 3};
-            long result = 0;
-            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
-        };
+        auto press = [](quint32 key) { RecordingHotkeys::press(key, 3); };
         w.move(300, 200);
         press(0x30);
         QVERIFY(!w.isVisible());
@@ -227,11 +228,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.showMinimized();
         QTRY_VERIFY(w.isMinimized());
-        auto press = [] {
-            RecordingHotkeys::Press p{0x30, 3};
-            long result = 0;
-            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
-        };
+        auto press = [] { RecordingHotkeys::press(0x30, 3); };
         press();
         QVERIFY(!w.isVisible());
         press();
@@ -563,38 +560,38 @@ private Q_SLOTS:
         QStringList texts;
         for (QAction *a : menus.first()->actions())
             texts << a->text();
-        QCOMPARE(texts, (QStringList{"编辑", "重命名", "打开所在文件夹", "复制全路径", "粘贴", "删除"}));
+        QCOMPARE(texts, (QStringList{"编辑", "重命名", "打开所在文件夹", "复制全路径", "粘贴", "删除", "属性…"}));
 
-        keyAction(key, "编辑")->trigger();
-        keyAction(key, "打开所在文件夹")->trigger();
+        WindowParts::keyMenuItem(key, "edit")->trigger();
+        WindowParts::keyMenuItem(key, "showInFolder")->trigger();
         QCOMPARE(shell->summary(), (QStringList{"editFile " + doc, "showItemInFolder " + doc}));
-        keyAction(key, "复制全路径")->trigger();
+        WindowParts::keyMenuItem(key, "copyPath")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), doc);
 
         // A click launches the target, through the key's own mouse handling.
         QTest::mouseClick(key, Qt::LeftButton);
         QCOMPARE(shell->summary().last(), "openDocument " + doc);
 
-        keyAction(key, "删除")->trigger();
+        WindowParts::keyMenuItem(key, "delete")->trigger();
         QCOMPARE(key->target(), QString());
         QCOMPARE(attr(keyElementPath(false, 5), "fullFilePath"), QString());
         shell->calls.clear();
-        keyAction(key, "编辑")->trigger(); // nothing bound: nothing happens
-        keyAction(key, "打开所在文件夹")->trigger();
+        WindowParts::keyMenuItem(key, "edit")->trigger(); // nothing bound: nothing happens
+        WindowParts::keyMenuItem(key, "showInFolder")->trigger();
         QVERIFY(shell->calls.isEmpty());
 
         QGuiApplication::clipboard()->setText(doc);
-        keyAction(key, "粘贴")->trigger();
+        WindowParts::keyMenuItem(key, "paste")->trigger();
         QCOMPARE(key->target(), doc);
 
         // A web address is no file: edit and show-in-folder do nothing.
         key->setTarget(QStringLiteral("https://example.org"));
-        keyAction(key, "编辑")->trigger();
-        keyAction(key, "复制全路径")->trigger();
+        WindowParts::keyMenuItem(key, "edit")->trigger();
+        WindowParts::keyMenuItem(key, "copyPath")->trigger();
         QVERIFY(shell->calls.isEmpty());
         QCOMPARE(QGuiApplication::clipboard()->text(), doc);
 
-        keyAction(key, "重命名")->trigger();
+        WindowParts::keyMenuItem(key, "rename")->trigger();
         QVERIFY(WindowParts::renameEditor(key)->isVisible());
         QCOMPARE(WindowParts::renameEditor(key)->text(), QStringLiteral("example.org"));
     }
@@ -635,11 +632,11 @@ private Q_SLOTS:
         auto *menu = key->findChild<QMenu *>();
         QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, key->mapTo(&w, key->rect().center()));
         QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(keyAction(key, "编辑")->isEnabled(), edit);
-        QCOMPARE(keyAction(key, "打开所在文件夹")->isEnabled(), showAndCopy);
-        QCOMPARE(keyAction(key, "复制全路径")->isEnabled(), showAndCopy);
-        for (const char *always : {"重命名", "粘贴", "删除"})
-            QVERIFY(keyAction(key, always)->isEnabled());
+        QCOMPARE(WindowParts::keyMenuItem(key, "edit")->isEnabled(), edit);
+        QCOMPARE(WindowParts::keyMenuItem(key, "showInFolder")->isEnabled(), showAndCopy);
+        QCOMPARE(WindowParts::keyMenuItem(key, "copyPath")->isEnabled(), showAndCopy);
+        for (const char *always : {"rename", "paste", "delete", "properties"})
+            QVERIFY(WindowParts::keyMenuItem(key, always)->isEnabled());
         menu->hide();
     }
 
@@ -670,11 +667,7 @@ private Q_SLOTS:
         QSignalSpy notices(UserNotice::instance(), &UserNotice::posted);
         QVERIFY(QFile::remove(doc));
 
-        auto press = [] {
-            RecordingHotkeys::Press p{0x35, 2};
-            long result = 0;
-            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
-        };
+        auto press = [] { RecordingHotkeys::press(0x35, 2); };
         if (byHotkey)
             press();
         else
@@ -744,7 +737,7 @@ private Q_SLOTS:
         QMenu *menu = key->findChildren<QMenu *>().value(0);
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
-        QAction *paste = keyAction(key, "粘贴");
+        QAction *paste = WindowParts::keyMenuItem(key, "paste");
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
         QTRY_VERIFY(!menu->isVisible());
 
@@ -939,6 +932,7 @@ private Q_SLOTS:
                 setAttr(keyElementPath(keypad, n), "fullFilePath", doc);
                 setAttr(keyElementPath(keypad, n), "alias", QStringLiteral("k%1").arg(n));
                 setAttr(keyElementPath(keypad, n), "shortcuts", "Ctrl");
+                setAttr(keyElementPath(keypad, n), "arguments", "-v");
             }
         Widget w;
         answerNextBox(answer);
@@ -949,6 +943,8 @@ private Q_SLOTS:
                 QCOMPARE(attr(path, "fullFilePath"), cleared ? QString() : doc);
                 QCOMPARE(attr(path, "alias"), cleared ? QString() : QStringLiteral("k%1").arg(n));
                 QCOMPARE(attr(path, "shortcuts"), QStringLiteral("Ctrl"));
+                // The start options go with the target, as attributes.
+                QCOMPARE(readDocumentKey(keypad, n).hasAttribute("arguments"), !cleared);
             }
         // What the keys show follows what is stored.
         for (int row = 0; row < 3; ++row)
@@ -964,6 +960,7 @@ private Q_SLOTS:
     {
         const QString doc = file(QStringLiteral("r.txt"));
         setAttr(keyElementPath(false, 1), "fullFilePath", doc);
+        setAttr(keyElementPath(false, 1), "workingDirectory", dir->path());
         setAttr({"Window", "System"}, "x", 999);
         Widget w;
         w.show();
@@ -975,6 +972,7 @@ private Q_SLOTS:
         QVERIFY(!WindowParts::named<QWidget>(&w, "widget_keypad")->isVisible()); // left as it was
         QCOMPARE(menuAction(WindowParts::trayMenu(&w), "显示小键盘") != nullptr, true);
         QCOMPARE(WindowParts::mainKey(&w, 0, 0)->target(), QString());
+        QVERIFY(!readDocumentKey(false, 1).hasAttribute("workingDirectory"));
 
         // The document is the default layout, plus discovery's values and the
         // emptied keys; Window has no attributes until the next save.

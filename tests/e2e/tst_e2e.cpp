@@ -31,12 +31,6 @@ QString visibleWindow(const QString &title)
         .section(QLatin1Char('\n'), 0, 0);
 }
 
-// Clicks the last item of a menu that stands at that place.
-void clickLastItem(const QRect &menu)
-{
-    xdo({"mousemove", QString::number(menu.center().x()), QString::number(menu.bottom() - 10), "click", "1"});
-}
-
 // What a start could change of a file: its bytes, its identity and its time.
 struct FileState {
     QByteArray bytes;
@@ -373,14 +367,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "alias"),
                                   QStringLiteral("Weekly"), 10000);
 
-        // "删除" is the last item. The menu opens where the pointer is; a
+        // "删除" comes just before the last item, "属性…". The menu opens where the pointer is; a
         // little way from the first place, or the two clicks, quicker than a
         // hand makes them, would count as a double click.
         const QPoint again = key + QPoint(0, 12);
         const QRect menu = openKeyMenu(again);
         QVERIFY2(!menu.isEmpty(), "the key's menu did not open");
         QCOMPARE(menu.topLeft(), again);
-        clickLastItem(menu);
+        xdo({"key", "Up", "Up", "Return"});
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "fullFilePath"),
                                   QString(), 10000);
         QCOMPARE(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "alias"), QString());
@@ -443,9 +437,12 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         Pellora app(dir->path());
-        app.writeConfig(configDocument({{"KeypadMain/Num1", {{"fullFilePath", a}, {"alias", "first"}}},
-                                  {"KeypadMain/Num2", {{"fullFilePath", b}}}},
-                                 QStringLiteral("300,200,640,520")));
+        // Each target's start options go with it.
+        app.writeConfig(configDocument({{"KeypadMain/Num1",
+                                         {{"fullFilePath", a}, {"alias", "first"}, {"arguments", "-v 'x y'"},
+                                          {"bringForward", "1"}}},
+                                        {"KeypadMain/Num2", {{"fullFilePath", b}, {"workingDirectory", dir->path()}}}},
+                                       QStringLiteral("300,200,640,520")));
         QVERIFY(app.start());
         const QPoint from = app.keyCentre(false, 0, 0);
         const QPoint to = app.keyCentre(false, 0, 1);
@@ -461,6 +458,17 @@ private Q_SLOTS:
         const QDomDocument doc = readDocument(app.config());
         QCOMPARE(keyAttribute(doc, "KeypadMain", 2, "fullFilePath"), a);
         QCOMPARE(keyAttribute(doc, "KeypadMain", 1, "alias"), QStringLiteral("first"));
+        auto options = [&doc](int number) {
+            QStringList present;
+            const QDomElement key =
+                doc.documentElement().firstChildElement("KeypadMain").firstChildElement(QStringLiteral("Num%1").arg(number));
+            for (const char *name : {"arguments", "workingDirectory", "bringForward"})
+                if (key.hasAttribute(name))
+                    present << name + QStringLiteral("=") + key.attribute(name);
+            return present;
+        };
+        QCOMPARE(options(1), QStringList{"workingDirectory=" + dir->path()});
+        QCOMPARE(options(2), (QStringList{"arguments=-v 'x y'", "bringForward=1"}));
     }
 
     // A key taken up shows itself under the pointer (not the toolkit's small

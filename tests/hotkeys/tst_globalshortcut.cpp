@@ -21,14 +21,7 @@ private:
     std::unique_ptr<RecordingHotkeys> system;
 
     // A press as the system reports it, through the dispatcher's filters.
-    static bool press(quint32 key, quint32 flags)
-    {
-        RecordingHotkeys::Press p{key, flags};
-        long result = 0x5a5a;
-        const bool filtered =
-            QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
-        return filtered || result != 0x5a5a;
-    }
+    static bool press(quint32 key, quint32 flags) { return RecordingHotkeys::press(key, flags); }
     static QString reg(quint32 key, quint32 flags, bool ok)
     {
         return QStringLiteral("register %1 %2 %3").arg(key, 0, 16).arg(flags, 0, 16).arg(ok ? 1 : 0);

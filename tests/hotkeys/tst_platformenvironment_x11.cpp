@@ -1,3 +1,4 @@
+#include "ProgramCopy.h"
 #include "hotkeys/PlatformEnvironment.h"
 
 #include <QApplication>
@@ -51,8 +52,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString exe = dir.path() + QStringLiteral("/Pellora");
-        QVERIFY(QFile::copy(QStringLiteral(PELLORA_EXE), exe));
+        const QString exe = copyOfProgram(dir.path());
+        QVERIFY(!exe.isEmpty());
         const QString dump = dir.path() + QStringLiteral("/environment.txt");
         const QString script = dir.path() + QStringLiteral("/dump-environment");
         QFile scriptFile(script);

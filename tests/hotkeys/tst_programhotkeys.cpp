@@ -29,12 +29,7 @@ private:
     std::unique_ptr<RecordingHotkeys> system;
     QList<int> exits;
 
-    static void press(quint32 key, quint32 flags)
-    {
-        RecordingHotkeys::Press p{key, flags};
-        long result = 0;
-        QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
-    }
+    static void press(quint32 key, quint32 flags) { RecordingHotkeys::press(key, flags); }
 
     static QCheckBox *modifierBox(PushButton *key, const QString &text)
     {

@@ -154,8 +154,9 @@ private Q_SLOTS:
         const QList<QMenu *> keyMenus = key->findChildren<QMenu *>();
         QCOMPARE(keyMenus.size(), 1);
         QCOMPARE(actionTexts(keyMenus.first()),
-                 zh ? QStringList({"编辑", "重命名", "打开所在文件夹", "复制全路径", "粘贴", "删除"})
-                    : QStringList({"Edit", "Rename", "Show in folder", "Copy full path", "Paste", "Clear"}));
+                 zh ? QStringList({"编辑", "重命名", "打开所在文件夹", "复制全路径", "粘贴", "删除", "属性…"})
+                    : QStringList({"Edit", "Rename", "Show in folder", "Copy full path", "Paste", "Clear",
+                                   "Properties…"}));
 
         QCOMPARE(WindowParts::named<QLabel>(&w, "label_main")->text(),
                  zh ? QStringLiteral("主\n\n键\n\n盘") : QStringLiteral("M\nA\nI\nN"));

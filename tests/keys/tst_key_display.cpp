@@ -68,12 +68,7 @@ class TestKeyDisplay : public QObject
                 return key;
         return nullptr;
     }
-    static void press(quint32 key, quint32 flags)
-    {
-        RecordingHotkeys::Press p{key, flags};
-        long result = 0;
-        QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
-    }
+    static void press(quint32 key, quint32 flags) { RecordingHotkeys::press(key, flags); }
     // The real pointer, moved by another X client.
     static void pointerTo(const QPoint &global)
     {

@@ -3,6 +3,7 @@
 // warning colour and the tray shows one message naming it; once the other
 // client has let go, the mark goes and the hotkey launches the key's target,
 // by itself or after the box is ticked again.
+#include "ProgramCopy.h"
 #include "WaitFor.h"
 #include "ProgramFixture.h"
 #include "XTools.h"
@@ -126,8 +127,8 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return holder.canReadLine() || holder.waitForReadyRead(100); }, 10000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("registered"));
 
-        const QString exe = dir.filePath(QStringLiteral("Pellora"));
-        QVERIFY(QFile::copy(QStringLiteral(PELLORA_EXE), exe));
+        const QString exe = copyOfProgram(dir.path());
+        QVERIFY(!exe.isEmpty());
         {
             QFile config(dir.filePath(QStringLiteral("config")));
             QVERIFY(config.open(QIODevice::WriteOnly));
@@ -318,8 +319,8 @@ private Q_SLOTS:
         QVERIFY(holdFirst(bareDigit, {"native", "", "101"})); // the keypad's 5
         QVERIFY(holdFirst(quit, {"sequence", "Ctrl+Alt+Q"}));
 
-        const QString exe = dir.filePath(QStringLiteral("Pellora"));
-        QVERIFY(QFile::copy(QStringLiteral(PELLORA_EXE), exe));
+        const QString exe = copyOfProgram(dir.path());
+        QVERIFY(!exe.isEmpty());
         {
             QFile config(dir.filePath(QStringLiteral("config")));
             QVERIFY(config.open(QIODevice::WriteOnly));

@@ -52,12 +52,7 @@ class TestPushButton : public QObject
         QWidget *top = box->window();
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, box->mapTo(top, QPoint(5, 5)));
     }
-    static void press(quint32 key, quint32 flags)
-    {
-        RecordingHotkeys::Press p{key, flags};
-        long result = 0;
-        QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &p, &result);
-    }
+    static void press(quint32 key, quint32 flags) { RecordingHotkeys::press(key, flags); }
 
 private Q_SLOTS:
     void init()

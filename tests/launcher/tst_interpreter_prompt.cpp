@@ -35,9 +35,7 @@ QList<ScriptPathSettingDialog *> dialogs()
 // Ctrl+Alt+5 on the main keyboard, as the system delivers it.
 void pressHotkey()
 {
-    RecordingHotkeys::Press press{0x35, 3};
-    long result = 0;
-    QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &press, &result);
+    RecordingHotkeys::press(0x35, 3);
 }
 
 } // namespace

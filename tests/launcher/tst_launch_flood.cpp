@@ -4,6 +4,7 @@
 // as a zombie.
 
 #include "store/ConfigDocument.h"
+#include "keys/Launcher.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
 #include "ProcessTable.h"
@@ -57,7 +58,7 @@ private Q_SLOTS:
     void runningProgramsCostNoDescriptors()
     {
         // The first launch sets up what every later one shares.
-        PushButton::runScript(program);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(program));
         QTRY_VERIFY_WITH_TIMEOUT(childProcesses(getpid()).isEmpty(), 30000);
         const int before = openDescriptors(getpid());
 
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(withLock, before + 1);
 
         for (int i = 0; i < launches; ++i)
-            PushButton::runScript(program);
+            Launcher::instance()->launch(ConfigStore::KeyBinding(program));
         // Counted first: without a descriptor left, nothing else can be.
         QCOMPARE(openDescriptors(getpid()), withLock);
         QCOMPARE(childProcesses(getpid()).size(), launches);

@@ -302,7 +302,7 @@ private Q_SLOTS:
         RecordingShell shell;
         LogCapture capture;
         QSignalSpy asked(Launcher::instance(), &Launcher::interpreterNeeded);
-        PushButton::runScript(expand(target));
+        Launcher::instance()->launch(ConfigStore::KeyBinding(expand(target)));
 
         QList<QStringList> expected;
         for (const QStringList &call : calls)
@@ -324,10 +324,10 @@ private Q_SLOTS:
         RecordingShell shell;
 
         setInterpreters(python, "-u", "cmd", "/k");
-        PushButton::runScript(tmp.filePath("job.py"));
+        Launcher::instance()->launch(ConfigStore::KeyBinding(tmp.filePath("job.py")));
         setInterpreters(other, "-B", "cmd", "/c");
-        PushButton::runScript(tmp.filePath("job.py"));
-        PushButton::runScript(tmp.filePath("job.bat"));
+        Launcher::instance()->launch(ConfigStore::KeyBinding(tmp.filePath("job.py")));
+        Launcher::instance()->launch(ConfigStore::KeyBinding(tmp.filePath("job.bat")));
 
         const QList<QStringList> expected{{"startDetached", python, "-u", tmp.filePath("job.py")},
                                           {"startDetached", other, "-B", tmp.filePath("job.py")},
@@ -365,7 +365,7 @@ private Q_SLOTS:
             target += QLatin1Char('.') + kind;
 
         RecordingShell shell;
-        PushButton::runScript(target);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(target));
 
         QList<QStringList> expected;
         if (kind == QLatin1String("py"))
@@ -379,6 +379,63 @@ private Q_SLOTS:
         else
             expected << QStringList{"showFolder", target};
         QCOMPARE(shell.operations(), expected);
+    }
+
+    // A key's options on the plan: they add to what starts a program and
+    // leave what only opens alone.
+    void optionsOnThePlan_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<bool>("hideConsole");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("planArguments");
+        QTest::addColumn<bool>("noConsole");
+        const int start = int(LaunchPlan::Kind::Start);
+        QTest::newRow("exe with arguments") << "$T/tool.exe" << "-a 'b c'" << false << start << "$T/tool.exe"
+                                            << QStringList{"-a", "b c"} << false;
+        QTest::newRow("python without console: pythonw beside")
+            << "$T/job.py" << "x" << true << start << "$T/py/pythonw.exe" << QStringList{"-u", "$T/job.py", "x"}
+            << false;
+        QTest::newRow("batch without console") << "$T/job.bat" << "" << true << start << "/bin/cmd"
+                                               << QStringList{"/c", "$T/job.bat"} << true;
+        QTest::newRow("open quote refuses") << "$T/tool.exe" << "\"open" << false
+                                            << int(LaunchPlan::Kind::Refused) << "" << QStringList{} << false;
+        QTest::newRow("a document takes none") << "$T/notes.txt" << "-a" << true
+                                               << int(LaunchPlan::Kind::OpenDocument) << "" << QStringList{} << false;
+    }
+    void optionsOnThePlan()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, arguments);
+        QFETCH(bool, hideConsole);
+        QFETCH(int, kind);
+        QFETCH(QString, program);
+        QFETCH(QStringList, planArguments);
+        QFETCH(bool, noConsole);
+        const auto expand = [this](QString text) { return text.replace("$T", tmp.path()); };
+        makeDir("py");
+        for (const char *name : {"tool.exe", "job.py", "job.bat", "notes.txt", "py/python.exe", "py/pythonw.exe"})
+            makeFile(name);
+        Interpreters interpreters;
+        interpreters.python = {expand("$T/py/python.exe"), "-u"};
+        interpreters.cmd = {"/bin/cmd", "/c"};
+        KeyOptions options;
+        options.arguments = arguments;
+        options.hideConsole = hideConsole;
+        options.workingDirectory = tmp.path();
+        const LaunchPlan plan = planLaunch(expand(target), interpreters, options);
+        QCOMPARE(int(plan.kind), kind);
+        if (plan.kind != LaunchPlan::Kind::Start)
+            return;
+        QCOMPARE(plan.program, expand(program));
+        QStringList wanted;
+        for (const QString &argument : planArguments)
+            wanted << expand(argument);
+        QCOMPARE(plan.arguments, wanted);
+        QCOMPARE(plan.noConsole, noConsole);
+        QCOMPARE(plan.workingDirectory, tmp.path());
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "store/ConfigDocument.h"
 #include "system/PlatformShell.h"
+#include "keys/Launcher.h"
 #include "keys/PushButton.h"
 #include "store/QtXMLHelper.h"
 #include "system/UserNotice.h"
@@ -158,7 +159,7 @@ private Q_SLOTS:
             marker = "opener";
         }
 
-        PushButton::runScript(target);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(target));
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath(marker)), launchTimeout);
         if (marker == "probe")
@@ -197,7 +198,7 @@ private Q_SLOTS:
         const QString path = sandbox.filePath("hostile/" + name);
         QVERIFY(executeBit ? XdgSandbox::writeExecutable(path, content) : XdgSandbox::write(path, content));
         LogCapture log;
-        PushButton::runScript(path);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(path));
         QTRY_VERIFY_WITH_TIMEOUT(
             QFile::exists(sandbox.markerPath("opener")) || QFile::exists(sandbox.filePath("work/pwned")), launchTimeout);
         noShellRan();
@@ -244,7 +245,7 @@ private Q_SLOTS:
                                                             + QByteArray(LAUNCH_PROBE_EXE) + " an-argument\n"
                                                             + (terminal.isEmpty() ? "" : "Terminal=true\n")));
         }
-        PushButton::runScript(target);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(target));
 
         ::dup2(savedInput, STDIN_FILENO);
         ::close(savedInput);
@@ -285,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(::pipe(input) == 0);
         const int savedInput = ::dup(STDIN_FILENO);
         QVERIFY(::dup2(input[0], STDIN_FILENO) == STDIN_FILENO);
-        PushButton::runScript(target);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(target));
         ::dup2(savedInput, STDIN_FILENO);
         ::close(savedInput);
         ::close(input[0]);
@@ -308,7 +309,7 @@ private Q_SLOTS:
                                          "Name=Launch Me\n"
                                          "Exec=" + sandbox.binPath("recorder").toUtf8()
                                              + " \"quoted arg\" plain 100%% %f %c ;$(touch\\spwned) `touch pwned`\n"));
-        PushButton::runScript(entry);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(entry));
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("program")), launchTimeout);
         QCOMPARE(sandbox.marker("program"),
@@ -343,7 +344,7 @@ private Q_SLOTS:
         const QByteArray text = "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + QByteArray(LAUNCH_PROBE_EXE)
                                 + " ran\n";
         QVERIFY(executeBit ? XdgSandbox::writeExecutable(entry, text) : XdgSandbox::write(entry, text));
-        PushButton::runScript(entry);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(entry));
         if (runs) {
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("probe")), launchTimeout);
             QCOMPARE(probeReport(sandbox.marker("probe")).value("argv"), QString(LAUNCH_PROBE_EXE "\nran"));
@@ -383,7 +384,7 @@ private Q_SLOTS:
                                                                              "text/plain=term-editor.desktop")));
             PlatformShell::instance()->editFile(file);
         } else {
-            PushButton::runScript(file);
+            Launcher::instance()->launch(ConfigStore::KeyBinding(file));
         }
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("probe")), launchTimeout);
         QVERIFY(XdgSandbox::write(mimeapps, defaults));
@@ -437,7 +438,7 @@ private Q_SLOTS:
         const QString file = sandbox.filePath("hostile/" + name + (how == "open" ? ".md" : ".txt"));
         QVERIFY(XdgSandbox::write(file, "# Notes\n"));
         if (how == "open")
-            PushButton::runScript(file);
+            Launcher::instance()->launch(ConfigStore::KeyBinding(file));
         else
             PlatformShell::instance()->editFile(file);
         // The application is chosen before the call returns.
@@ -483,9 +484,9 @@ private Q_SLOTS:
         QSignalSpy told(UserNotice::instance(), &UserNotice::posted);
         LogCapture log;
         if (how == "bound")
-            PushButton::runScript(editor);
+            Launcher::instance()->launch(ConfigStore::KeyBinding(editor));
         else if (how == "open")
-            PushButton::runScript(notes);
+            Launcher::instance()->launch(ConfigStore::KeyBinding(notes));
         else
             PlatformShell::instance()->editFile(notes);
         qputenv("PATH", path);
@@ -501,7 +502,7 @@ private Q_SLOTS:
     void webAddress()
     {
         const QString address = QStringLiteral("https://example.com/setup.exe?a=1&b=$(touch%20pwned)");
-        PushButton::runScript(address);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(address));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.markerPath("opener")), launchTimeout);
         QCOMPARE(sandbox.marker("opener"), QStringList{address});
         noShellRan();

@@ -256,11 +256,11 @@ void TestConfigStore::answersFromMemoryWithNoDescriptorLeft()
         QCOMPARE(key.target, QStringLiteral("/srv/report.odt"));
         QCOMPARE(key.alias, QStringLiteral("Weekly"));
         QCOMPARE(key.shortcuts, QStringLiteral("Ctrl"));
-        const ConfigStore::Interpreters interpreters = store.interpreters();
-        QCOMPARE(interpreters.pythonPath, QStringLiteral("/usr/bin/python3"));
-        QCOMPARE(interpreters.pythonArgs, QStringLiteral("-u"));
-        QCOMPARE(interpreters.cmdPath, QStringLiteral("cmd"));
-        QCOMPARE(interpreters.cmdArgs, QStringLiteral("/k"));
+        const Interpreters interpreters = store.interpreters();
+        QCOMPARE(interpreters.python.path, QStringLiteral("/usr/bin/python3"));
+        QCOMPARE(interpreters.python.args, QStringLiteral("-u"));
+        QCOMPARE(interpreters.cmd.path, QStringLiteral("cmd"));
+        QCOMPARE(interpreters.cmd.args, QStringLiteral("/k"));
         QVERIFY(log.all().filter("[ERROR]").isEmpty());
 
         // Changed on disk, it must be read, and cannot be: the access fails,

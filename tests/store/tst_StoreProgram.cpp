@@ -4,6 +4,7 @@
 // or with a type declaration is read as it is; a program folder or file that
 // cannot be written keeps its file and goes on in the user's own.
 
+#include "ProgramCopy.h"
 #include "PelloraProgram.h"
 #include "ProgramFixture.h"
 #include "RecordingHotkeys.h"
@@ -97,7 +98,7 @@ class Program
 public:
     Program(const QString &folder, const QString &home) : folder(folder), home(home)
     {
-        QFile::copy(QStringLiteral(PELLORA_EXE), exe());
+        copyOfProgram(folder);
         QFile::setPermissions(exe(), QFileDevice::Permissions(0x7755));
     }
     ~Program() { stop(); }

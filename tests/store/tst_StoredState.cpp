@@ -174,9 +174,7 @@ private Q_SLOTS:
         // A press of a former hotkey reaches no key: an emptied key that still
         // answered would bind the clipboard.
         QGuiApplication::clipboard()->setText(doc);
-        RecordingHotkeys::Press press{0x35, 3};
-        long result = 0;
-        QAbstractEventDispatcher::instance()->filterNativeEvent(RecordingHotkeys::eventType(), &press, &result);
+        RecordingHotkeys::press(0x35, 3);
         QCOMPARE(WindowParts::mainKey(window.get(), 1, 1)->target(), QString());
 
         window.reset();

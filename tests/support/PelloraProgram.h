@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramCopy.h"
 #include "XTools.h"
 
 #include <QDir>
@@ -53,11 +54,8 @@ class Pellora
 public:
     explicit Pellora(const QString &folder) : folder(folder)
     {
-        exe = folder + QStringLiteral("/Pellora");
         QDir().mkpath(folder);
-        QFile::remove(exe);
-        QFile::copy(QStringLiteral(PELLORA_EXE), exe);
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+        exe = copyOfProgram(folder);
     }
     ~Pellora()
     {

@@ -2,6 +2,8 @@
 
 #include "hotkeys/NativeHotkeys.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -18,6 +20,16 @@ public:
         quint32 flags;
     };
     static QByteArray eventType() { return QByteArrayLiteral("pellora_test_press"); }
+
+    // A press as the system reports it, through the dispatcher's native event
+    // filters, as every hotkey press arrives. True when a filter took it.
+    static bool press(quint32 key, quint32 flags)
+    {
+        Press p{key, flags};
+        long result = 0x5a5a;
+        const bool filtered = QAbstractEventDispatcher::instance()->filterNativeEvent(eventType(), &p, &result);
+        return filtered || result != 0x5a5a;
+    }
 
     RecordingHotkeys() { NativeHotkeys::setInstance(this); }
     ~RecordingHotkeys() override { NativeHotkeys::setInstance(nullptr); }

@@ -14,6 +14,7 @@ public:
         QString operation;
         QString program;
         QStringList arguments;
+        StartOptions options;
     };
 
     RecordingShell() { PlatformShell::setInstance(this); }
@@ -21,21 +22,28 @@ public:
     RecordingShell(const RecordingShell &) = delete;
     RecordingShell &operator=(const RecordingShell &) = delete;
 
-    void openUrl(const QString &address) override { calls.append({"openUrl", address, {}}); }
-    void openDocument(const QString &path) override { calls.append({"openDocument", path, {}}); }
-    void runOrOpen(const QString &path) override { calls.append({"runOrOpen", path, {}}); }
-    bool startDetached(const QString &program, const QStringList &arguments) override
+    void openUrl(const QString &address) override { calls.append({"openUrl", address, {}, {}}); }
+    void openDocument(const QString &path) override { calls.append({"openDocument", path, {}, {}}); }
+    void runOrOpen(const QString &path, const QStringList &arguments, const StartOptions &options) override
     {
-        calls.append({"startDetached", program, arguments});
+        calls.append({"runOrOpen", path, arguments, options});
+    }
+    bool startDetached(const QString &program, const QStringList &arguments, const StartOptions &options) override
+    {
+        calls.append({"startDetached", program, arguments, options});
         return true;
     }
-    void showFolder(const QString &path) override { calls.append({"showFolder", path, {}}); }
-    void showItemInFolder(const QString &path) override { calls.append({"showItemInFolder", path, {}}); }
-    void editFile(const QString &path) override { calls.append({"editFile", path, {}}); }
+    bool canRunAsAdministrator() const override { return elevates; }
+    bool hasConsoleWindows() const override { return consoles; }
+    bool elevates = false;
+    bool consoles = false;
+    void showFolder(const QString &path) override { calls.append({"showFolder", path, {}, {}}); }
+    void showItemInFolder(const QString &path) override { calls.append({"showItemInFolder", path, {}, {}}); }
+    void editFile(const QString &path) override { calls.append({"editFile", path, {}, {}}); }
     // Real links: the tests build them in the file system.
     QString resolveLink(const QString &path) override
     {
-        calls.append({"resolveLink", path, {}});
+        calls.append({"resolveLink", path, {}, {}});
         return QFileInfo(path).symLinkTarget();
     }
 

@@ -3,6 +3,7 @@
 #include "keys/KeyIconView.h"
 #include "keys/PushButton.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,16 @@ inline QLineEdit *renameEditor(const PushButton *key)
 inline KeyIconView *iconView(const PushButton *key)
 {
     return key->findChild<KeyIconView *>();
+}
+
+// An item of a key's menu by its action: "edit", "rename", "showInFolder",
+// "copyPath", "paste", "delete", "properties".
+inline QAction *keyMenuItem(const PushButton *key, const char *action)
+{
+    const auto menus = key->findChildren<QMenu *>();
+    if (menus.isEmpty())
+        return nullptr;
+    return menus.first()->findChild<QAction *>(QLatin1String(action), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace WindowParts

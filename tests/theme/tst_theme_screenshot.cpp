@@ -4,6 +4,7 @@
 // captions and the window's background picture are drawn, a key's menu is
 // blue on grey, and the window's translucent margins are never black.
 // The pictures are kept in the build folder (screenshots/).
+#include "ProgramCopy.h"
 #include "PixelProbe.h"
 #include "WaitFor.h"
 
@@ -183,8 +184,8 @@ public:
             *error = QStringLiteral("no temporary folder");
             return false;
         }
-        const QString exe = folder.filePath(QStringLiteral("Pellora"));
-        if (!QFile::copy(QStringLiteral(PELLORA_EXE), exe)) {
+        const QString exe = copyOfProgram(folder.path());
+        if (exe.isEmpty()) {
             *error = QStringLiteral("cannot copy the program");
             return false;
         }
