@@ -595,9 +595,13 @@ private Q_SLOTS:
         // The watch follows the file that a rename (the program's own save,
         // an editor's) put in place: a second edit, in place, is seen too.
         QVERIFY(doc.setContent(readFile(configPath)));
-        doc.documentElement().firstChildElement("KeypadMain").firstChildElement("Num2").setAttribute("alias", "Two");
+        QDomElement again = doc.documentElement().firstChildElement("KeypadMain").firstChildElement("Num2");
+        again.setAttribute("alias", "Two");
+        again.setAttribute("arguments", "--fast");
         QVERIFY(writeFile(configPath, doc.toByteArray(1)));
         QTRY_COMPARE_WITH_TIMEOUT(WindowParts::nameLabel(k)->text(), QStringLiteral("Two"), 10000);
+        // The key launches with the options the file now holds.
+        QCOMPARE(k->options().arguments, QStringLiteral("--fast"));
     }
 
     // A broken edit from outside changes nothing in the window or in memory,
