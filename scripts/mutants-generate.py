@@ -283,9 +283,9 @@ def parse(entry, repo, cache):
     # One fault for each place (a statement seen from two parents once).
     seen, faults = set(), []
     for f in sorted(w.faults, key=lambda f: (f.start, f.kind)):
-        key = (f.kind, f.start, f.end)
-        if key not in seen:
-            seen.add(key)
+        place = (f.kind, f.start, f.end)
+        if place not in seen:
+            seen.add(place)
             faults.append(f)
     per_line = collections.Counter()
     for f in faults:

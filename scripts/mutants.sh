@@ -181,6 +181,10 @@ fi
 
 if [ -n "$generate" ]; then
   gen=$work/generated
+  # shellcheck source=packages.sh
+  . "$repo/scripts/packages.sh"
+  # shellcheck disable=SC2086
+  "$repo/scripts/deps.sh" $MUTANTS_PACKAGES >&2 || exit 100
   generator=(/usr/bin/python3 "$tree/scripts/mutants-generate.py" --build "$build" --seed "$seed" --sample "$sample")
   [ -n "$only" ] && generator+=(--only "$only")
   # libclang reads the files uic and moc make: the program's code is built
