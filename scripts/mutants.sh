@@ -187,10 +187,11 @@ if [ -n "$generate" ]; then
   "$repo/scripts/deps.sh" $MUTANTS_PACKAGES >&2 || exit 100
   generator=(/usr/bin/python3 "$tree/scripts/mutants-generate.py" --build "$build" --seed "$seed" --sample "$sample")
   [ -n "$only" ] && generator+=(--only "$only")
-  # libclang reads the files uic and moc make: the program's code is built
-  # (and with it its generated headers) before it is parsed.
-  log "mutants: building the unchanged copy"
-  nice -n 5 cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1 ||
+  # libclang reads the files uic and moc make: the program is built (and
+  # with it its generated headers) before it is parsed. The tests are built
+  # as the faults need them.
+  log "mutants: building the unchanged program"
+  nice -n 5 cmake --build "$build" -j"$jobs" --target Pellora >"$work/build.log" 2>&1 ||
     { log "mutants: the unchanged copy does not build, see $work/build.log"; exit 100; }
   if [ -n "$list" ]; then
     "${generator[@]}" --list
