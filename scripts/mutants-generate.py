@@ -43,6 +43,7 @@ FOLDERS = ("app", "keys", "store", "system", "hotkeys")
 KINDS = ("negate-if", "negate-while", "remove-call", "remove-connect", "invert-return", "swap-and-or", "boundary")
 LOG_CALLS = {"write", "qDebug", "qInfo", "qWarning", "qCritical", "Q_ASSERT", "Q_ASSERT_X", "assert",
              "LOG_INFO", "LOG_WARNING", "LOG_ERROR", "PELLORA_LOG_LINE"}
+GENERATOR = open(__file__, "rb").read()
 BOUNDARY = {"<": "<=", "<=": "<", ">": ">=", ">=": ">"}
 LOGIC = {"&&": "||", "||": "&&"}
 # The tests most likely to catch a fault of each folder, run first; a fault
@@ -52,8 +53,8 @@ FIRST_TESTS = {
     "keys": "tst_pushbutton tst_targettext tst_launcher_order tst_key_drop tst_key_display tst_widget",
     "store": "tst_ConfigStore tst_ConfigDocument tst_QtXMLHelper tst_StoredState tst_StoreKill tst_StoreProgram",
     "system": "tst_xdg_launch tst_desktop_entry tst_autostart tst_interpreterdiscovery tst_log tst_launcher_order",
-    "hotkeys": "tst_globalshortcut tst_globalshortcut_x11 tst_programhotkeys tst_hotkeybackendchoice "
-               "tst_portalshortcut tst_key_taken_x11",
+    "hotkeys": "tst_globalshortcut tst_hotkeyrepeat tst_programhotkeys tst_hotkeybackendchoice tst_portalshortcut "
+               "tst_globalshortcut_x11 tst_portalhotkeys tst_key_taken_x11",
 }
 
 
@@ -130,6 +131,8 @@ def role_of(fn):
         comment = c.raw_comment
         if comment:
             lines = [re.sub(r"^\s*(//+|/\*+|\*+/?)\s?", "", l).strip() for l in comment.splitlines()]
+            # A section rule ("---- tray icon ----") is no role.
+            lines = [re.sub(r"[-=]{3,}", "", l).strip() for l in lines]
             text = " ".join(l for l in lines if l)
             return text[:160]
     return ""
@@ -265,7 +268,7 @@ def parse(entry, repo, cache):
     source = open(path, "rb").read()
     # Parsing with Qt's headers is slow: the faults of a file are kept for as
     # long as neither its text nor its flags change.
-    key = hashlib.sha1(source + json.dumps(compile_args(entry)).encode()).hexdigest()
+    key = hashlib.sha1(source + json.dumps(compile_args(entry)).encode() + GENERATOR).hexdigest()
     if key in cache:
         faults = [Fault(**d) for d in cache[key]]
         for f, d in zip(faults, cache[key]):
