@@ -30,18 +30,48 @@
 # Prints one line per fault and ends with the survivors; the exit status is
 # the number of survivors (and 100 or more for a patch that does not apply or
 # build). MUTANTS_JOBS sets the build's jobs (default 2).
+#
+#   scripts/mutants.sh --generate [--seed N] [--sample K] [--only REGEX] [--list] [--no-baseline]
+#
+# Makes the faults by machine instead (scripts/mutants-generate.py, libclang:
+# conditions negated, calls and connects removed, bool returns inverted, && and
+# || swapped, comparison boundaries moved) over src/app, keys, store, system
+# and hotkeys as the Linux build compiles them. --list prints their counts by
+# folder and kind and builds nothing. Otherwise each fault (all, or K of them
+# drawn with seed N, default 1) goes into the copy in turn and is built; one
+# that does not compile is reported and skipped. The tests most likely to
+# catch a fault of its folder run first; when they all pass, the rest of the
+# Linux suite runs (every ctest but windows_*, install_deb_* and tst_install,
+# which install the package on the machine), each with --stop-on-failure. A
+# fault that passes all of it survives. The baseline is the whole Linux suite.
+# Results go to build-mutants/generated/results.tsv; survivors are listed
+# with file, line, the change, and the function they are in. Hours for the
+# whole set: run it in the background (nice), by hand, never in CI.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$repo/build-mutants
 tree=$work/tree
-build=$work/build
+# The build lies inside the copy, as build/ lies in the working tree: with
+# ccache (CCACHE_BASEDIR above both) the copy's first build reuses the
+# objects of the working tree's.
+build=$tree/build
 jobs=${MUTANTS_JOBS:-2}
 keep_going=
 baseline=1
 tests_from=
+generate=
+seed=1
+sample=0
+only=
+list=
 
 while [ $# -gt 0 ]; do
   case "$1" in
+    --generate) generate=1; shift ;;
+    --seed) seed=$2; shift 2 ;;
+    --sample) sample=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    --list) list=1; shift ;;
     --keep-going) keep_going=1; shift ;;
     --no-baseline) baseline=; shift ;;
     --tests-from) tests_from=$2; shift 2 ;;
@@ -50,7 +80,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 patches=("$@")
-if [ ${#patches[@]} -eq 0 ]; then
+if [ -n "$generate" ]; then
+  patches=()
+elif [ ${#patches[@]} -eq 0 ]; then
   patches=("$repo"/tests/mutants/*.patch)
 fi
 for p in "${patches[@]}"; do
@@ -140,9 +172,98 @@ if [ -n "$tests_from" ]; then
       fi
     done
 fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" 2>&1 ||
-    { log "mutants: configure failed, see $work/configure.log"; exit 100; }
+if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$build/compile_commands.json" ]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${launcher[@]}" \
+    >"$work/configure.log" 2>&1 || { log "mutants: configure failed, see $work/configure.log"; exit 100; }
+fi
+
+if [ -n "$generate" ]; then
+  gen=$work/generated
+  # shellcheck source=packages.sh
+  . "$repo/scripts/packages.sh"
+  # shellcheck disable=SC2086
+  "$repo/scripts/deps.sh" $MUTANTS_PACKAGES >&2 || exit 100
+  generator=(/usr/bin/python3 "$tree/scripts/mutants-generate.py" --build "$build" --seed "$seed" --sample "$sample")
+  [ -n "$only" ] && generator+=(--only "$only")
+  # libclang reads the files uic and moc make: the program is built (and
+  # with it its generated headers) before it is parsed. The tests are built
+  # as the faults need them.
+  log "mutants: building the unchanged program"
+  nice -n 5 cmake --build "$build" -j"$jobs" --target Pellora >"$work/build.log" 2>&1 ||
+    { log "mutants: the unchanged copy does not build, see $work/build.log"; exit 100; }
+  if [ -n "$list" ]; then
+    "${generator[@]}" --list
+    exit $?
+  fi
+  rm -rf "$gen" && mkdir -p "$gen"
+  log "mutants: making the faults"
+  mapfile -t generated < <("${generator[@]}" --out "$gen/patches") || exit 100
+  [ ${#generated[@]} -gt 0 ] || { log "mutants: no faults"; exit 100; }
+  linux_suite='^(windows_|install_deb_|tst_install$)'
+  # ctest over some tests; prints the first test that failed, if any.
+  ctest_run() {
+    local out=$1; shift
+    (cd "$build" && ctest --stop-on-failure --output-on-failure "$@") >"$out" 2>&1
+    local status=$?
+    [ $status -eq 0 ] && return 0
+    local first
+    first=$(awk '/tests FAILED:/ {f = 1; next} f && / - / {print $3; exit}' "$out")
+    echo "${first:-ctest (status $status)}"
+    return 1
+  }
+  if [ -n "$baseline" ]; then
+    log "mutants: baseline, the whole Linux suite"
+    failed=$(ctest_run "$gen/baseline.log" -E "$linux_suite") ||
+      { log "mutants: $failed fails without any fault, see $gen/baseline.log"; exit 100; }
+  fi
+  printf 'id\tfolder\tkind\tresult\tby\tfunction\n' >"$gen/results.tsv"
+  survivors=()
+  for name in "${generated[@]}"; do
+    p=$gen/patches/$name
+    id=$(header "$p" Id)
+    function=$(header "$p" Function)
+    folder=${id%%/*}
+    kind=${id##*:}; kind=${kind%%.*}
+    read -r -a first <<<"$(header "$p" Tests)"
+    first_re="^($(IFS='|'; echo "${first[*]}"))\$"
+    log "mutants: $id"
+    if ! patch -p1 -d "$tree" --forward --silent <"$p" >"$work/patch.log" 2>&1; then
+      log "mutants: $id does not apply: $(cat "$work/patch.log")"
+      patch -p1 -d "$tree" -R --silent <"$p" >/dev/null 2>&1
+      result=unapplied by=
+    elif ! build_tree "${first[@]}"; then
+      printf 'nobuild   %s\n' "$id"
+      cp "$work/build.log" "$gen/$name.build.log"
+      result=nobuild by=
+    elif by=$(ctest_run "$gen/$name.first.log" -R "$first_re"); then
+      # The likely tests let it through: the whole suite decides.
+      if ! nice -n 5 cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1; then
+        printf 'nobuild   %s\n' "$id"
+        result=nobuild by=
+      elif by=$(ctest_run "$gen/$name.suite.log" -E "$linux_suite|$first_re"); then
+        result=survived by=
+        printf 'SURVIVED  %s\n' "$id"
+        survivors+=("$p")
+      else
+        result=killed
+      fi
+    else
+      result=killed
+    fi
+    [ "$result" = killed ] && printf 'killed    %-50s by %s\n' "$id" "$by"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$id" "$folder" "$kind" "$result" "$by" "$function" >>"$gen/results.tsv"
+    patch -p1 -d "$tree" -R --silent <"$p" >/dev/null 2>&1 || { log "mutants: cannot take $id out again"; exit 100; }
+  done
+  echo
+  awk -F'\t' 'NR > 1 {n[$4]++} END {for (r in n) printf "%s %d  ", r, n[r]; print ""}' "$gen/results.tsv"
+  for p in "${survivors[@]}"; do
+    echo "survivor $(header "$p" Id) in $(header "$p" Function)"
+    sed -n 's/^Path: /  /p' "$p"
+    grep '^[-+][^-+]' "$p" | sed 's/^/    /'
+  done
+  exit ${#survivors[@]}
 fi
 all_tests=$(for p in "${patches[@]}"; do header "$p" Tests | tr ' ' '\n'; done | sed '/^$/d' | sort -u)
 read -r -d '' -a all_targets < <(printf '%s\n' "$all_tests" | sed 's/:.*//' | sort -u)
