@@ -8,12 +8,26 @@
 # plugins, fontconfig, libdbus) are suppressed by tests/support/lsan.supp; the
 # program's own code is never listed there. The tests that cross-build and run
 # the Windows program are left out: no sanitizer sees that program.
+#
+#   scripts/sanitizers.sh [--build-only | --no-build]
 set -euo pipefail
+build=1
+tests=1
+for arg in "$@"; do
+  case "$arg" in
+    --build-only) tests=0 ;;
+    --no-build) build=0 ;;
+    *) echo "sanitizers: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORA_SANITIZE=ON
-cmake --build build-asan -j"$jobs"
+if [ "$build" = 1 ]; then
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORA_SANITIZE=ON
+  cmake --build build-asan -j"$jobs"
+fi
+[ "$tests" = 1 ] || exit 0
 
 # Every report also goes to a file of its own, so that one from a child
 # process whose exit status a test does not look at still fails the run. Some

@@ -25,20 +25,14 @@ zip=${1:?usage: dpi.sh ZIP TOOLS_DIR CHECKER OUT_DIR}
 tools=${2:?usage: dpi.sh ZIP TOOLS_DIR CHECKER OUT_DIR}
 checker=${3:?usage: dpi.sh ZIP TOOLS_DIR CHECKER OUT_DIR}
 out=${4:?usage: dpi.sh ZIP TOOLS_DIR CHECKER OUT_DIR}
-for tool in unzip xdotool xwininfo xmlstarlet import; do
-  command -v "$tool" >/dev/null || { echo "dpi: $tool is missing" >&2; exit 1; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "dpi: no DISPLAY (run through with-xvfb.sh)" >&2; exit 1; }
-[ -n "${WINEPREFIX:-}" ] || { echo "dpi: no WINEPREFIX (run through wine-run.sh)" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+need dpi unzip xdotool xwininfo xmlstarlet import
 
 desktop='HKCU\Control Panel\Desktop'
-work=$(mktemp -d)
-pids=()
 # The prefix is shared with the other Wine tests: its resolution goes back
 # to what it was (usually no value at all, which Wine reads as 96).
 previous=$(wine reg query "$desktop" /v LogPixels 2>/dev/null | tr -d '\r' | awk '$1 == "LogPixels" {print $3}')
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   [ -z "${small_server:-}" ] || kill "$small_server" 2>/dev/null
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
@@ -48,44 +42,12 @@ cleanup() {
     wine reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1
   fi
   wineserver -w >/dev/null 2>&1
-  rm -rf "$work"
+  finish
 }
 trap cleanup EXIT
 
-step() { echo "--- $*"; }
-
-fail() {
-  echo "FAIL: $*"
-  if [ -s "$work/pellora.log" ]; then echo "Pellora's output:"; tail -n 40 "$work/pellora.log" | sed 's/^/  /'; fi
+on_fail() {
   import -window root "$out/dpi-failure.png" 2>/dev/null && echo "screenshot: $out/dpi-failure.png"
-  exit 1
-}
-
-# wait_until SECONDS COMMAND...: polls until COMMAND succeeds.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
-
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-running() { kill -0 "$1" 2>/dev/null; }
-
-visible_window() {
-  local id
-  for id in $(xdotool search --name "$1" 2>/dev/null); do
-    if mapped "$id"; then echo "$id"; return 0; fi
-  done
-  return 1
-}
-
-focus() {
-  local id=$1
-  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; }
-  wait_until 5 eval 'xdotool windowfocus "$id" 2>/dev/null; sleep 0.1; focused'
 }
 
 set_dpi() {
@@ -135,12 +97,7 @@ start() {
       -u /Application/System/Window/@width -v 120 -u /Application/System/Window/@height -v 120 "$app/config" ||
       fail "could not shrink the stored window"
   fi
-  (cd "$app" && exec wine Pellora.exe) >>"$work/pellora.log" 2>&1 &
-  pellora=$!
-  pids+=("$pellora")
-  win=""
-  grab() { win=$(visible_window '^Tallisk$'); }
-  wait_until 60 grab || fail "the Pellora window did not appear"
+  start_pellora "$app"
   if [ $# -gt 1 ]; then
     xdotool mousemove 0 0
     photograph "$win" "$2" || fail "the window did not hold still at $dpi DPI"
@@ -151,10 +108,7 @@ start() {
     fi
   fi
   [ -z "${placement:-}" ] || xdotool getwindowgeometry --shell "$win" >"$placement" || fail "no window geometry"
-  focus "$win" || fail "could not focus the Pellora window"
-  xdotool key ctrl+alt+q
-  wait_until 20 eval '! running "$pellora"' || fail "Ctrl+Alt+Q did not end Pellora"
-  wait "$pellora"
+  quit_pellora
   [ -n "$(xmlstarlet sel -t -v /Application/System/Window/@width "$app/config" 2>/dev/null)" ] ||
     fail "quitting stored no window geometry"
 }

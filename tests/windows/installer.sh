@@ -12,45 +12,10 @@
 set -u
 
 setup=${1:?usage: installer.sh SETUP_EXE}
-for tool in xdotool xwininfo winepath; do
-  command -v "$tool" >/dev/null || { echo "installer: $tool is missing" >&2; exit 1; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "installer: no DISPLAY (run through with-xvfb.sh)" >&2; exit 1; }
-[ -n "${WINEPREFIX:-}" ] || { echo "installer: no WINEPREFIX (run through wine-run.sh)" >&2; exit 1; }
-[ -f "$setup" ] || { echo "installer: no installer at $setup" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+need installer xdotool xwininfo winepath
+[ -f "$setup" ] || fail "no installer at $setup"
 
-work=$(mktemp -d)
-pellora=""
-cleanup() {
-  [ -n "$pellora" ] && kill "$pellora" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-step() { echo "--- $*"; }
-fail() {
-  echo "FAIL: $*"
-  if [ -s "$work/pellora.log" ]; then echo "Pellora's output:"; tail -n 40 "$work/pellora.log" | sed 's/^/  /'; fi
-  exit 1
-}
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-visible_window() {
-  local id
-  for id in $(xdotool search --name "$1" 2>/dev/null); do
-    if mapped "$id"; then echo "$id"; return 0; fi
-  done
-  return 1
-}
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]; }
-running() { kill -0 "$1" 2>/dev/null; }
 # A folder of the Windows user, by its environment variable, as a Linux path.
 user_folder() { winepath -u "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')" 2>/dev/null; }
 
@@ -72,16 +37,9 @@ grep -qi 'Programs\\Pellora\\Uninstall.exe' "$work/reg.txt" || fail "the entry n
 installed=$(cd "$app" && find . -type f | sort)
 
 step "the installed Pellora.exe shows its window"
-(cd "$app" && exec wine Pellora.exe) >>"$work/pellora.log" 2>&1 &
-pellora=$!
-win=""
-grab() { win=$(visible_window '^Tallisk$'); }
-wait_until 60 grab || fail "the Pellora window did not appear"
+start_pellora "$app"
 wait_until 20 test -s "$app/config" || fail "no config beside the installed Pellora.exe"
-wait_until 5 eval 'xdotool windowfocus "$win" 2>/dev/null; sleep 0.1; focused' || fail "could not focus the window"
-xdotool key ctrl+alt+q
-wait_until 20 eval '! running "$pellora"' || fail "Ctrl+Alt+Q did not end Pellora"
-pellora=""
+quit_pellora
 cp "$app/config" "$work/config"
 
 step "silent uninstall: Uninstall.exe /S"

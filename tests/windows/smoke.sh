@@ -34,84 +34,18 @@ set -u
 zip=${1:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
 tools=${2:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
 version=${3:?usage: smoke.sh ZIP TOOLS_DIR VERSION}
-for tool in unzip xdotool xwininfo xmlstarlet winepath; do
-  command -v "$tool" >/dev/null || { echo "smoke: $tool is missing" >&2; exit 1; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "smoke: no DISPLAY (run through with-xvfb.sh)" >&2; exit 1; }
-[ -n "${WINEPREFIX:-}" ] || { echo "smoke: no WINEPREFIX (run through wine-run.sh)" >&2; exit 1; }
-
-work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+need smoke unzip xdotool xwininfo xmlstarlet winepath
 artifacts=${PELLORA_SMOKE_ARTIFACTS:-$PWD}
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+app=""
 
-step() { echo "--- $*"; }
-
-fail() {
-  echo "FAIL: $*"
+on_fail() {
   echo "Windows on the display:"
   xdotool search --name '.' getwindowname %@ 2>/dev/null | sed 's/^/  /'
   if [ -f "$app/config" ]; then echo "config:"; sed 's/^/  /' "$app/config"; fi
-  if [ -s "$work/pellora.log" ]; then echo "Pellora's output:"; tail -n 40 "$work/pellora.log" | sed 's/^/  /'; fi
   if command -v import >/dev/null && import -window root "$artifacts/windows_smoke-failure.png" 2>/dev/null; then
     echo "screenshot: $artifacts/windows_smoke-failure.png"
   fi
-  exit 1
-}
-
-# wait_until SECONDS COMMAND...: polls until COMMAND succeeds.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
-
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-unmapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsUnMapped'; }
-
-# The first mapped X window whose name matches the pattern.
-visible_window() {
-  local id
-  for id in $(xdotool search --name "$1" 2>/dev/null); do
-    if mapped "$id"; then echo "$id"; return 0; fi
-  done
-  return 1
-}
-
-# Gives a window the keyboard focus (there is no window manager to ask).
-focus() {
-  local id=$1
-  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; }
-  wait_until 5 eval 'xdotool windowfocus "$id" 2>/dev/null; sleep 0.1; focused'
-}
-
-running() { kill -0 "$1" 2>/dev/null; }
-
-# start_pellora: starts the unpacked program and waits for its main window.
-start_pellora() {
-  (cd "$app" && exec wine Pellora.exe) >>"$work/pellora.log" 2>&1 &
-  pellora=$!
-  pids+=("$pellora")
-  win=""
-  grab() { win=$(visible_window '^Tallisk$'); }
-  wait_until 60 grab || fail "the Pellora window did not appear"
-  echo "Pellora window: $win"
-}
-
-# quit_pellora: Ctrl+Alt+Q with a Wine window focused; the process must end with 0.
-quit_pellora() {
-  xdotool key ctrl+alt+q
-  wait_until 20 eval '! running "$pellora"' || fail "Ctrl+Alt+Q did not end Pellora"
-  wait "$pellora"
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "Pellora ended with status $rc after Ctrl+Alt+Q"
 }
 
 # Windows path with forward slashes, as a bound target is stored.
@@ -156,7 +90,7 @@ cp "$tools/pellora_imagecheck.exe" "$app/" || fail "no image check program in $t
 rm "$app/pellora_imagecheck.exe"
 
 step "first start"
-start_pellora
+start_pellora "$app"
 wait_until 10 test -s "$app/config" || fail "the first start wrote no config beside Pellora.exe"
 expected_layout=$(
   printf '%s\n' Application Application/System Application/System/Window \
@@ -202,7 +136,6 @@ xdotool key ctrl+alt+KP_0
 wait_until 10 mapped "$win" || fail "Ctrl+Alt+keypad 0 did not show the window"
 
 step "Ctrl+Alt+Q quits"
-focus "$win" || fail "could not focus the Pellora window"
 quit_pellora
 [ -n "$(attribute /Application/System/Window/@width)" ] ||
   fail "quitting stored no window geometry"
@@ -212,7 +145,7 @@ wait "$notepad" 2>/dev/null
 step "second start with main keys 5 and 6 bound"
 bind 5 "$work/bound/marker.exe"
 bind 6 "$work/bound/pellora-note.txt"
-start_pellora
+start_pellora "$app"
 # Reading the bindings back must keep them: both targets exist.
 [ "$(attribute /Application/KeypadMain/Num5/@fullFilePath)" = "$(target_text "$work/bound/marker.exe")" ] ||
   fail "the binding of main key 5 was lost at start-up"
@@ -244,7 +177,6 @@ wait_until 30 grab_note || fail "Ctrl+Alt+6 did not open pellora-note.txt in not
 running "$pellora" || fail "Pellora is no longer running"
 
 step "Ctrl+Alt+Q quits"
-focus "$win" || fail "could not focus the Pellora window"
 quit_pellora
 
 # Wine gives the first program of a new session the same process id every
@@ -253,13 +185,13 @@ quit_pellora
 step "a lock left by a killed copy that names the next start does not block it"
 end_session() { wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; wait "$pellora" 2>/dev/null; }
 end_session
-start_pellora
+start_pellora "$app"
 lock_owner() { head -n 1 "$app/config.lock" 2>/dev/null | tr -d '\r'; }
 killed=$(lock_owner)
 [ -n "$killed" ] || fail "the running Pellora holds no config.lock"
 end_session
 [ "$(lock_owner)" = "$killed" ] || fail "the killed Pellora left no lock behind"
-start_pellora
+start_pellora "$app"
 [ "$(lock_owner)" = "$killed" ] ||
   fail "the next start got process id $(lock_owner), not the killed copy's $killed: nothing was shown"
 (cd "$app" && exec wine Pellora.exe) >>"$work/pellora.log" 2>&1 &
@@ -269,7 +201,6 @@ wait_until 60 eval '! running "$again"' || fail "a start after the taken-over lo
 wait "$again"
 rc=$?
 [ "$rc" -eq 0 ] || fail "a start after the taken-over lock ended with status $rc"
-focus "$win" || fail "could not focus the Pellora window"
 quit_pellora
 
 # Notepad's "ANSI" is the system code page (936, GBK, on a Chinese system); the
@@ -285,9 +216,8 @@ iconv -f UTF-8 -t GBK "$app/config" >"$work/config.gbk" && cp "$work/config.gbk"
   fail "could not write config in GBK"
 ! iconv -f UTF-8 -t UTF-8 "$app/config" >/dev/null 2>&1 || fail "the GBK config reads as UTF-8: the test proves nothing"
 bound5=$(target_text "$work/bound/marker.exe")
-LC_CTYPE=zh_CN.UTF-8 start_pellora
+LC_CTYPE=zh_CN.UTF-8 start_pellora "$app"
 ls "$app"/config.broken* >/dev/null 2>&1 && fail "the ANSI config was moved aside as damaged"
-focus "$win" || fail "could not focus the Pellora window"
 quit_pellora
 iconv -f UTF-8 -t UTF-8 "$app/config" >/dev/null 2>&1 || fail "the save after an ANSI config is not UTF-8"
 [ "$(attribute /Application/KeypadMain/Num5/@fullFilePath)" = "$bound5" ] ||
