@@ -45,6 +45,7 @@ reports=$shared/reports
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:log_path=$reports/asan:log_exe_name=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$shared/lsan.supp:print_suppressions=0"
+export PELLORA_SANITIZED=1
 
 # run_tests [CTEST ARGS...]: runs the tests with an empty report folder;
 # status: ctest's, or 1 when any report was written.

@@ -64,6 +64,10 @@ done < <(env -0)
 for assignment in "${assignments[@]}"; do
   export "${assignment?}"
 done
+# Under the sanitizers, Mesa's software GL driver (loaded by Qt's GLX
+# integration and unloaded before the leak check) reports a leak of its own
+# that no suppression can name. No test draws with OpenGL.
+[ "${PELLORA_SANITIZED:-}" = 1 ] && export QT_XCB_GL_INTEGRATION=none
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/pellora-test.XXXXXX") || exit 1
 [ -n "${HOME+set}" ] || { export HOME=$root/home; mkdir -p "$HOME"; }
