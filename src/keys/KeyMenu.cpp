@@ -100,7 +100,7 @@ void KeyMenu::remove()
 
 void KeyMenu::showProperties()
 {
-    if (auto *open = key->findChild<KeyOptionsDialog *>()) {
+    if (auto *open = KeyOptionsDialog::openFor(key)) {
         open->show();
         open->raise();
         open->activateWindow();

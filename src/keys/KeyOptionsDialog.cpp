@@ -10,12 +10,20 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QPushButton>
 
-KeyOptionsDialog::KeyOptionsDialog(const QString &target, const KeyOptions &options, QWidget *parent)
-    : QDialog(parent), ui(new Ui::KeyOptionsDialog), target(target)
+KeyOptionsDialog::KeyOptionsDialog(const QString &target, const KeyOptions &options, QWidget *key)
+    : QDialog(key ? key->window() : nullptr), ui(new Ui::KeyOptionsDialog), key(key), target(target)
 {
     ui->setupUi(this);
+    // The same words and look as the program's other confirmations.
+    QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok);
+    QPushButton *cancel = ui->buttonBox->button(QDialogButtonBox::Cancel);
+    ok->setText(tr("确定"));
+    cancel->setText(tr("取消"));
+    ok->setIcon(QIcon());
+    cancel->setIcon(QIcon());
     setWindowFlag(Qt::Window);
     ui->targetLabel->setText(target.isEmpty() ? tr("这个键没有绑定目标。") : QDir::toNativeSeparators(target));
     ui->argumentsEdit->setText(options.arguments);
@@ -51,6 +59,18 @@ KeyOptionsDialog::KeyOptionsDialog(const QString &target, const KeyOptions &opti
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     showArguments();
+}
+
+KeyOptionsDialog *KeyOptionsDialog::openFor(const QWidget *key)
+{
+    if (!key)
+        return nullptr;
+    const auto dialogs = key->window()->findChildren<KeyOptionsDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    for (KeyOptionsDialog *dialog : dialogs) {
+        if (dialog->key == key)
+            return dialog;
+    }
+    return nullptr;
 }
 
 KeyOptionsDialog::~KeyOptionsDialog()

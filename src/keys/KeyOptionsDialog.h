@@ -18,8 +18,13 @@ class KeyOptionsDialog : public QDialog
     Q_OBJECT
 
 public:
-    KeyOptionsDialog(const QString &target, const KeyOptions &options, QWidget *parent = nullptr);
+    // The dialog belongs to the key's window, not to the key: the window's
+    // style sheet dresses everything inside the grids as a key.
+    KeyOptionsDialog(const QString &target, const KeyOptions &options, QWidget *key = nullptr);
     ~KeyOptionsDialog() override;
+
+    // The dialog open for this key, if any.
+    static KeyOptionsDialog *openFor(const QWidget *key);
 
     // The options as the dialog shows them now.
     KeyOptions options() const;
@@ -36,6 +41,7 @@ private:
     void browseFolder();
 
     Ui::KeyOptionsDialog *ui;
+    const QWidget *key;
     QString target;
     bool program = false;
 };

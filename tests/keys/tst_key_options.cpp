@@ -103,7 +103,7 @@ class KeyOptionsTest : public QObject
         clickMenuItem(key, "properties");
         KeyOptionsDialog *dialog = nullptr;
         const bool shown = QTest::qWaitFor([&] {
-            dialog = key->findChild<KeyOptionsDialog *>();
+            dialog = KeyOptionsDialog::openFor(key);
             return dialog && dialog->isVisible();
         }, 10000);
         return shown ? dialog : nullptr;
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QTest::mouseClick(bringForward, Qt::LeftButton, {}, QPoint(8, bringForward->height() / 2));
         QVERIFY(bringForward->isChecked());
         QTest::mouseClick(okButton(dialog), Qt::LeftButton);
-        QTRY_VERIFY(!key->findChild<KeyOptionsDialog *>());
+        QTRY_VERIFY(!KeyOptionsDialog::openFor(key));
 
         const QString typed = "-x \"two words\" 'it''s' 中文\\ 名";
         QCOMPARE(optionAttributesInFile(),
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(label->isVisibleTo(dialog));
         QVERIFY2(label->text().contains(reason), qPrintable(label->text()));
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY(!key->findChild<KeyOptionsDialog *>());
+        QTRY_VERIFY(!KeyOptionsDialog::openFor(key));
         QCOMPARE(optionAttributesInFile(), QStringList());
     }
 
@@ -310,7 +310,7 @@ private Q_SLOTS:
         QTest::mouseClick(administrator, Qt::LeftButton, {}, QPoint(8, administrator->height() / 2));
         QTest::mouseClick(console, Qt::LeftButton, {}, QPoint(8, console->height() / 2));
         QTest::keyClick(part<QLineEdit>(dialog, "argumentsEdit"), Qt::Key_Return);
-        QTRY_VERIFY(!key->findChild<KeyOptionsDialog *>());
+        QTRY_VERIFY(!KeyOptionsDialog::openFor(key));
         QCOMPARE(optionAttributesInFile(), (QStringList{"runAsAdministrator=1", "hideConsole=1"}));
     }
 

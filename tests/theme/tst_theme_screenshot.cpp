@@ -291,6 +291,8 @@ private slots:
     void captionsRenderGlyphs();
     void keyMenuIsBlueOnGrey_data() { screens(); }
     void keyMenuIsBlueOnGrey();
+    void keyPropertiesHaveTheProgramsButtons_data() { screens(); }
+    void keyPropertiesHaveTheProgramsButtons();
     void marginsFollowTheCompositor();
     void closeButtonIsSharpWhenScaled();
 };
@@ -465,6 +467,42 @@ void tst_ThemeScreenshot::keyMenuIsBlueOnGrey()
     QVERIFY(waitFor([&] { return count(highlighted = s->photograph(menu), highlighted.rect(), slate) > 500; }));
     keep(highlighted, QStringLiteral("key-menu-highlight ") + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png"));
     QVERIFY(count(highlighted, highlighted.rect(), [](QRgb c) { return near(c, QColor(0xE7, 0xEC, 0xF0), 24); }) > 20);
+
+    s->xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(waitFor([&] { return s->windows().size() == before.size(); }));
+}
+
+// The "属性…" dialog is a window of its own: the grids' picture ground does
+// not reach it, and its buttons wear the slate gradient of every other
+// dialog's buttons.
+void tst_ThemeScreenshot::keyPropertiesHaveTheProgramsButtons()
+{
+    Session *s = session();
+    QVERIFY(s);
+    const QRect window = s->window;
+    const QPoint key5 = window.topLeft() + QPoint(window.width() * 45 / 100, window.height() * 30 / 100);
+    const auto before = s->windows();
+    s->xdotool({QStringLiteral("mousemove"), QString::number(key5.x()), QString::number(key5.y()),
+                QStringLiteral("click"), QStringLiteral("3")});
+    QVERIFY(waitFor([&] { return s->windows().size() > before.size(); }));
+    // Up from the menu's top wraps to its last item, "属性…".
+    s->xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+
+    QRect dialog;
+    QVERIFY(waitFor([&] {
+        for (const auto &w : s->windows())
+            if (w.first != s->windowId && !before.contains(w) && w.second.width() > qRound(300 * s->scale))
+                dialog = w.second;
+        return !dialog.isEmpty();
+    }));
+    auto slate = [](QRgb c) {
+        return distance(c, QColor(0x66, 0x74, 0x81).rgb()) <= 12 && distance(c, QColor(0x56, 0x63, 0x73).rgb()) <= 12;
+    };
+    const int buttonArea = qRound(70 * s->scale) * qRound(20 * s->scale);
+    QImage shot;
+    const bool slateButtons = waitFor([&] { return count(shot = s->photograph(dialog), shot.rect(), slate) > buttonArea; });
+    keep(shot, QStringLiteral("key-properties ") + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png"));
+    QVERIFY2(slateButtons, qPrintable(QString::number(count(shot, shot.rect(), slate))));
 
     s->xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(waitFor([&] { return s->windows().size() == before.size(); }));
