@@ -194,6 +194,14 @@ The keys stay as they were. The last version that could be read is kept in: %2</
         <source>工作文件夹</source>
         <translation>Working folder</translation>
     </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>KeyToolTip</name>
