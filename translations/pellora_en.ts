@@ -186,8 +186,8 @@ The keys stay as they were. The last version that could be read is kept in: %2</
     <message numerus="yes">
         <source>程序将收到 %n 个参数：</source>
         <translation>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+            <numerusform>The program gets %n argument:</numerusform>
+            <numerusform>The program gets %n arguments:</numerusform>
         </translation>
     </message>
     <message>

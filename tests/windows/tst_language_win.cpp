@@ -34,7 +34,7 @@ private Q_SLOTS:
         for (const QAction *action : WindowParts::trayMenu(&w)->actions())
             texts << action->text();
         QCOMPARE(texts, QStringList({"Settings", "Python interpreter…", "Help", "Clear all keys…", "Hide keypad",
-                                     "Start at log-on", "Reset", "Quit"}));
+                                     "Start at log-on", "Reset", "Layout", "Quit"}));
         QCOMPARE(WindowParts::named<QLabel>(&w, "label_keypad")->text(), QStringLiteral("K\nE\nY\nP\nA\nD"));
         setConfigFilePathOverride(QString());
     }
