@@ -95,6 +95,24 @@ bool holdFirst(QProcess &holder, const QStringList &args)
 
 } // namespace
 
+// Starts the program in its folder; the id of its window once shown, or
+// empty when it never shows.
+QString startShown(QProcess &app, const QString &exe, const QString &folder)
+{
+    app.setWorkingDirectory(folder);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(exe, QStringList());
+    if (!app.waitForStarted(10000))
+        return QString();
+    QString window;
+    waitFor([&] {
+        window = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
+                                                 QString::number(app.processId()), "--name", "^Tallisk$"});
+        return !window.isEmpty();
+    }, 20000);
+    return window;
+}
+
 class TestKeyTakenX11 : public QObject
 {
     Q_OBJECT
@@ -138,16 +156,8 @@ private Q_SLOTS:
                          + "\" shortcuts=\"Alt|Ctrl\" alias=\"\"/></KeypadMain>\n</Application>\n");
         }
         QProcess app;
-        app.setWorkingDirectory(dir.path());
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(exe, QStringList());
-        QVERIFY(app.waitForStarted(10000));
-        QString window;
-        QVERIFY(waitFor([&] {
-            window = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                                     QString::number(app.processId()), "--name", "^Tallisk$"});
-            return !window.isEmpty();
-        }, 20000));
+        const QString window = startShown(app, exe, dir.path());
+        QVERIFY(!window.isEmpty());
         const QRect frame = geometryOf(window);
 
         // The key's boxes in the warning colour.
@@ -255,16 +265,8 @@ private Q_SLOTS:
                                         "100,100,640,520"));
         }
         QProcess app;
-        app.setWorkingDirectory(dir.path());
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(exe, QStringList());
-        QVERIFY(app.waitForStarted(10000));
-        QString window;
-        QVERIFY(waitFor([&] {
-            window = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                                     QString::number(app.processId()), "--name", "^Tallisk$"});
-            return !window.isEmpty();
-        }, 20000));
+        const QString window = startShown(app, exe, dir.path());
+        QVERIFY(!window.isEmpty());
         const QRect frame = geometryOf(window);
         xdo({"mousemove", "0", "700"});
 
@@ -329,16 +331,8 @@ private Q_SLOTS:
                                         "100,100,640,520"));
         }
         QProcess app;
-        app.setWorkingDirectory(dir.path());
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(exe, QStringList());
-        QVERIFY(app.waitForStarted(10000));
-        QString window;
-        QVERIFY(waitFor([&] {
-            window = run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                                     QString::number(app.processId()), "--name", "^Tallisk$"});
-            return !window.isEmpty();
-        }, 20000));
+        const QString window = startShown(app, exe, dir.path());
+        QVERIFY(!window.isEmpty());
         const QRect frame = geometryOf(window);
         xdo({"mousemove", "0", "700"});
 
