@@ -403,7 +403,8 @@ private Q_SLOTS:
         xdo({"key", "Up", "Up", "Return"});
         QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "fullFilePath"),
                                   QString(), 10000);
-        QCOMPARE(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "alias"), QString());
+        // The name goes in a save of its own, after the target's.
+        QTRY_COMPARE_WITH_TIMEOUT(keyAttribute(readDocument(app.config()), "KeypadMain", 3, "alias"), QString(), 10000);
 
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard"});
