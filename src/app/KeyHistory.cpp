@@ -62,7 +62,11 @@ void KeyHistory::settle()
             undoStack->push(new KeyLayoutCommand(this, pendingLabel.isEmpty() ? tr("更改按键") : pendingLabel,
                                                  before, lastAsking, after, askingNow()));
         }
-        refreshKeys();
+        // The program's own changes came from the keys, which show them
+        // already; putting the document back on them would undo a change the
+        // file could not take yet (it is kept, and written once it reads).
+        if (fromDisk)
+            refreshKeys();
     }
     last = now;
     lastBytes = store.fileBytes();
