@@ -24,7 +24,11 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 if [ "$build" = 1 ]; then
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORA_SANITIZE=ON
+  # -O1 and line tables only: the sanitizers' reports name functions, files
+  # and lines, and nothing more of the debug information is read; this build
+  # compiles in well under half the time of -O2 -g.
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORA_SANITIZE=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   cmake --build build-asan -j"$jobs"
 fi
 [ "$tests" = 1 ] || exit 0
