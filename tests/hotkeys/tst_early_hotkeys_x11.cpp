@@ -210,6 +210,56 @@ private Q_SLOTS:
         // Served through the key, as a press of the registered hotkey is.
         QVERIFY(pressLaunches(QStringLiteral("ctrl+alt+5"), marker, 2));
     }
+
+    // A second start on the same configuration only asks the running copy
+    // to show its window: it takes no hotkey, not even one the running copy
+    // does not hold, while it waits for the answer.
+    void secondStartLaunchesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        const QString probeMarker = dir.filePath(QStringLiteral("probe-marker"));
+        const QString tool = dir.filePath(QStringLiteral("tool"));
+        const QString probe = writeMarkerScript(dir.filePath(QStringLiteral("probe")), probeMarker, "launched");
+        const QString exe = copyOfProgram(dir.path());
+        QVERIFY(!exe.isEmpty());
+        {
+            QFile config(dir.filePath(QStringLiteral("config")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write(configDocument({{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}},
+                                         {"KeypadMain/Num6", {{"fullFilePath", probe}, {"shortcuts", "Alt|Ctrl"}}}},
+                                        "100,100,640,520"));
+        }
+        // The running copy: key 5's program is not there when it starts, so
+        // that key is unbound for its run and Ctrl+Alt+5 is nobody's. It
+        // answers a later start only once its window is built.
+        HeldProgram first(dir.path());
+        QVERIFY(first.start(exe));
+        QVERIFY(pressUntilLaunched(QStringLiteral("ctrl+alt+6"), probeMarker));
+        writeMarkerScript(tool, marker, "launched");
+
+        QProcess second;
+        second.setWorkingDirectory(dir.path());
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(exe, QStringList());
+        QVERIFY(second.waitForStarted(10000));
+        // The second start waits for the running copy's answer.
+        QVERIFY(waitFor([&] { return second.readAll().contains("Pellora already runs with this configuration"); },
+                        20000));
+        xdo({"key", "ctrl+alt+5"});
+        int probes = markerLines(probeMarker);
+        QVERIFY(pressLaunches(QStringLiteral("ctrl+alt+6"), probeMarker, ++probes));
+        xdo({"key", "ctrl+alt+5"});
+
+        first.releaseFonts();
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        // The running copy has served its own key since: whatever the
+        // second start could have launched would have been started by now.
+        QVERIFY(pressLaunches(QStringLiteral("ctrl+alt+6"), probeMarker, ++probes));
+        QCOMPARE(markerLines(marker), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEarlyHotkeysX11)
