@@ -29,7 +29,8 @@ using Combination = QPair<quint32, quint32>;
 class X11EarlyHotkeys : public EarlyHotkeys
 {
 public:
-    ~X11EarlyHotkeys() override { finish(); }
+    // At the end of the process nothing is handed to keys any more.
+    ~X11EarlyHotkeys() override { letGo(); }
 
     void start(const QVector<Key> &keys) override;
     void handOver(quint32 nativeKey, quint32 nativeFlags) override;
@@ -39,6 +40,7 @@ private:
     void serve();
     void pressed(const Combination &combination);
     void stop();
+    void letGo();
 
     xcb_connection_t *connection = nullptr;
     // Holds nothing: a message sent to it wakes the thread to end.
@@ -167,7 +169,7 @@ void X11EarlyHotkeys::stop()
     thread.join();
 }
 
-void X11EarlyHotkeys::finish()
+void X11EarlyHotkeys::letGo()
 {
     if (!connection)
         return;
@@ -177,6 +179,11 @@ void X11EarlyHotkeys::finish()
     xcb_disconnect(connection);
     connection = nullptr;
     grabbed.clear();
+}
+
+void X11EarlyHotkeys::finish()
+{
+    letGo();
     const QVector<Combination> presses = waiting;
     waiting.clear();
     for (const Combination &combination : presses)
