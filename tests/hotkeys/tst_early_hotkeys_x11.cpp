@@ -6,6 +6,7 @@
 // there; and the keys then take their hotkeys over as they always register
 // them.
 #include "ProgramCopy.h"
+#include "ProcessTable.h"
 #include "ProgramFixture.h"
 #include "WaitFor.h"
 #include "XTools.h"
@@ -167,6 +168,11 @@ private Q_SLOTS:
         // And it launches, once a press.
         QVERIFY(pressLaunches(press, marker, ++launches));
         QVERIFY(pressLaunches(press, marker, ++launches));
+        // The programs started before the window are reaped as the others
+        // are: none stays behind as a zombie.
+        QStringList children;
+        QVERIFY2(waitFor([&] { return (children = childProcesses(program.app.processId())).isEmpty(); }, 20000),
+                 qPrintable(children.join(QLatin1String(", "))));
     }
 
     // A key whose launch needs the window (here: a running copy of its
