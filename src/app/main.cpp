@@ -41,7 +41,15 @@ int main(int argc, char *argv[])
     // The one read of the file; the keys' hotkeys work from here on, while
     // the window is built.
     prepareConfigAtStartup();
-    EarlyHotkeys::instance()->start(EarlyHotkeys::keysOf(ConfigStore::configuration()));
+    QVector<EarlyHotkeys::Key> early = EarlyHotkeys::keysOf(ConfigStore::configuration());
+    // A press of the window's own hotkeys waits for the window.
+    for (const auto &combination : Widget::windowHotkeys()) {
+        EarlyHotkeys::Key key;
+        key.nativeKey = combination.first;
+        key.nativeFlags = combination.second;
+        early << key;
+    }
+    EarlyHotkeys::instance()->start(early);
 
     installFontFallbacks();
     // The taskbar of a Linux desktop shows this; Windows takes the executable's own icon.

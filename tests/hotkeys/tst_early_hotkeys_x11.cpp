@@ -217,6 +217,33 @@ private Q_SLOTS:
         QVERIFY(pressLaunches(QStringLiteral("ctrl+alt+5"), marker, 2));
     }
 
+    // The window's own hotkey pressed before the window exists: Ctrl+Alt+Q
+    // quits once it does.
+    void quitPressedDuringStartUpQuits()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        const QString tool = writeMarkerScript(dir.filePath(QStringLiteral("tool")), marker, "launched");
+        const QString exe = copyOfProgram(dir.path());
+        QVERIFY(!exe.isEmpty());
+        {
+            QFile config(dir.filePath(QStringLiteral("config")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write(configDocument({{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}}},
+                                        "100,100,640,520"));
+        }
+        HeldProgram program(dir.path());
+        QVERIFY(program.start(exe));
+        // The hotkeys are in place.
+        QVERIFY(pressUntilLaunched(QStringLiteral("ctrl+alt+5"), marker));
+        xdo({"key", "ctrl+alt+q"});
+        program.releaseFonts();
+        QVERIFY(program.app.waitForFinished(30000));
+        QCOMPARE(program.app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.app.exitCode(), 0);
+    }
+
     // A second start on the same configuration only asks the running copy
     // to show its window: it takes no hotkey, not even one the running copy
     // does not hold, while it waits for the answer.
