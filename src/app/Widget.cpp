@@ -763,6 +763,16 @@ bool Widget::addWindowShortcut(const QString &keyText, const std::function<void(
     return registered;
 }
 
+QVector<QPair<quint32, quint32>> Widget::windowHotkeys()
+{
+    // The combinations createWindowHotkeys() asks for: Ctrl+Alt+Q, and
+    // Ctrl+Alt+0 of the main row and of the keypad.
+    const quint32 flags = HotkeyFlag::Control | HotkeyFlag::Alt;
+    return {{VirtualKey::LetterA + quint32('Q' - 'A'), flags},
+            {VirtualKey::Digit0, flags},
+            {VirtualKey::keypadKey(0), flags}};
+}
+
 void Widget::createWindowHotkeys()
 {
     // What the start-up message names when another program holds it.

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QPair>
+#include <QVector>
 #include <QWidget>
 #include <functional>
 
@@ -48,6 +50,10 @@ public:
 
     // How the process ends; tests replace it to stay alive.
     static std::function<void(int)> &exitFunction();
+
+    // The window's own hotkeys (createWindowHotkeys) as native keys and
+    // flags, for start-up to hold them before the window exists.
+    static QVector<QPair<quint32, quint32>> windowHotkeys();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

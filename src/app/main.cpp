@@ -1,5 +1,7 @@
 #include "store/ConfigDocument.h"
 #include "app/FontFallbacks.h"
+#include "hotkeys/EarlyHotkeys.h"
+#include "store/ConfigStore.h"
 #include "hotkeys/PlatformEnvironment.h"
 #include "app/SingleInstance.h"
 #include "app/UiLanguage.h"
@@ -35,6 +37,20 @@ int main(int argc, char *argv[])
     // Closing the window only hides it, and a message box closed while the
     // window is hidden must not end the program: only "退出" and Ctrl+Alt+Q do.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The one read of the file; the keys' hotkeys work from here on, while
+    // the window is built.
+    prepareConfigAtStartup();
+    QVector<EarlyHotkeys::Key> early = EarlyHotkeys::keysOf(ConfigStore::configuration());
+    // A press of the window's own hotkeys waits for the window.
+    for (const auto &combination : Widget::windowHotkeys()) {
+        EarlyHotkeys::Key key;
+        key.nativeKey = combination.first;
+        key.nativeFlags = combination.second;
+        early << key;
+    }
+    EarlyHotkeys::instance()->start(early);
+
     installFontFallbacks();
     // The taskbar of a Linux desktop shows this; Windows takes the executable's own icon.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pellora.ico")));
@@ -46,8 +62,6 @@ int main(int argc, char *argv[])
         app.setStyleSheet(QString::fromUtf8(nul >= 0 ? bytes.left(nul) : bytes));
     }
 
-    prepareConfigAtStartup();
-
     Widget window;
     // Windows lets only the program in front take the focus; asked by a later
     // start, this one may.
@@ -58,5 +72,7 @@ int main(int argc, char *argv[])
         window.activateWindow();
     });
     window.show();
+    // Every key has taken its hotkey over; the presses that waited for them go to them now.
+    EarlyHotkeys::instance()->finish();
     return app.exec();
 }

@@ -67,8 +67,8 @@ public:
     // Tests install a recording implementation; nullptr restores the platform's.
     static void setInstance(NativeHotkeys *hotkeys);
 
-protected:
-    // A press of a registered combination, for the press handler.
+    // A press of a registered combination, for the press handler: from a
+    // backend, or a press taken before the combination was registered here.
     static void deliverPress(quint32 nativeKey, quint32 nativeFlags);
 
 private:

@@ -93,6 +93,10 @@ constexpr uint8_t xkbMapNotify = 1;
 class XcbNativeHotkeys : public NativeHotkeys
 {
 public:
+    XcbNativeHotkeys() = default;
+    // On a connection of the caller's, read by the caller: no toolkit needed.
+    XcbNativeHotkeys(xcb_connection_t *own, xcb_window_t root) : ownConnection(own), ownRoot(root) {}
+
     bool registerHotkey(quint32 nativeKey, quint32 nativeFlags) override;
     bool unregisterHotkey(quint32 nativeKey, quint32 nativeFlags) override;
     bool readPress(const QByteArray &eventType, void *message, quint32 *nativeKey, quint32 *nativeFlags) override;
@@ -110,6 +114,7 @@ private:
     using Combination = QPair<quint32, quint32>;
 
     xcb_connection_t *connection();
+    xcb_window_t root() const;
     void loadKeyboardMapping(xcb_connection_t *c);
     xcb_keycode_t keycodeFor(xcb_keysym_t keysym) const;
     QVector<uint16_t> lockVariants() const;
@@ -124,6 +129,8 @@ private:
 
     // The connection the grabs were made on; events come from it alone.
     xcb_connection_t *grabConnection = nullptr;
+    xcb_connection_t *ownConnection = nullptr;
+    xcb_window_t ownRoot = 0;
     bool unavailableLogged = false;
     bool waylandLogged = false;
 
@@ -144,6 +151,8 @@ private:
 
 xcb_connection_t *XcbNativeHotkeys::connection()
 {
+    if (ownConnection)
+        return grabConnection = ownConnection;
     xcb_connection_t *c = nullptr;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         c = QX11Info::connection();
@@ -160,6 +169,11 @@ xcb_connection_t *XcbNativeHotkeys::connection()
     }
     grabConnection = c;
     return c;
+}
+
+xcb_window_t XcbNativeHotkeys::root() const
+{
+    return ownConnection ? ownRoot : xcb_window_t(QX11Info::appRootWindow());
 }
 
 void XcbNativeHotkeys::loadKeyboardMapping(xcb_connection_t *c)
@@ -245,7 +259,7 @@ bool XcbNativeHotkeys::numLockOn()
     if (numLockMask == 0)
         return true;
     xcb_query_pointer_reply_t *reply =
-        xcb_query_pointer_reply(c, xcb_query_pointer(c, xcb_window_t(QX11Info::appRootWindow())), nullptr);
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, root()), nullptr);
     if (!reply)
         return true;
     const bool on = (reply->mask & numLockMask) != 0;
@@ -298,11 +312,10 @@ bool XcbNativeHotkeys::grab(xcb_connection_t *c, quint32 nativeKey, quint32 nati
     if (heldByUs(grab->keycode, grab->modifiers))
         return false;
 
-    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
     const QVector<uint16_t> variants = lockVariants();
     QVector<xcb_void_cookie_t> cookies;
     for (uint16_t lock : variants) {
-        cookies << xcb_grab_key_checked(c, 0, root, uint16_t(grab->modifiers | lock), grab->keycode,
+        cookies << xcb_grab_key_checked(c, 0, root(), uint16_t(grab->modifiers | lock), grab->keycode,
                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     }
     bool refused = false;
@@ -321,9 +334,8 @@ bool XcbNativeHotkeys::grab(xcb_connection_t *c, quint32 nativeKey, quint32 nati
 
 void XcbNativeHotkeys::ungrab(xcb_connection_t *c, Grab *grab)
 {
-    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
     for (uint16_t lock : qAsConst(grab->variants))
-        xcb_ungrab_key(c, grab->keycode, root, uint16_t(grab->modifiers | lock));
+        xcb_ungrab_key(c, grab->keycode, root(), uint16_t(grab->modifiers | lock));
     grab->variants.clear();
     xcb_flush(c);
 }
@@ -448,4 +460,9 @@ bool XcbNativeHotkeys::isAutoRepeat(const xcb_key_press_event_t *press)
 NativeHotkeys *createX11NativeHotkeys()
 {
     return new XcbNativeHotkeys;
+}
+
+NativeHotkeys *createX11NativeHotkeys(xcb_connection_t *connection, xcb_window_t root)
+{
+    return new XcbNativeHotkeys(connection, root);
 }

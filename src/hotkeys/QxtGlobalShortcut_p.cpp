@@ -1,5 +1,6 @@
 #include "hotkeys/QxtGlobalShortcut_p.h"
 
+#include "hotkeys/EarlyHotkeys.h"
 #include "hotkeys/HotkeyAnswers.h"
 #include "hotkeys/KeyCodes.h"
 #include "hotkeys/NativeHotkeys.h"
@@ -278,6 +279,8 @@ quint32 QxtGlobalShortcutPrivate::toNativeModifiers(Qt::KeyboardModifiers modifi
 
 bool QxtGlobalShortcutPrivate::nativeRegister(quint32 nativeKey, quint32 nativeFlags)
 {
+    // Held since the start for the key that registers it now.
+    EarlyHotkeys::instance()->handOver(nativeKey, nativeFlags);
     return NativeHotkeys::instance()->registerHotkey(nativeKey, nativeFlags);
 }
 

@@ -47,6 +47,27 @@ PlatformShell::StartOptions startOptions(const LaunchPlan &plan)
 
 } // namespace
 
+bool Launcher::startsWithoutWindow(const LaunchPlan &plan)
+{
+    if (plan.kind != LaunchPlan::Kind::Start && plan.kind != LaunchPlan::Kind::RunOrOpen)
+        return false;
+    // Bringing a window forward and a missing working folder's notice need the window's side.
+    if (plan.bringForward || (!plan.workingDirectory.isEmpty() && !QFileInfo(plan.workingDirectory).isDir()))
+        return false;
+    return plan.kind == LaunchPlan::Kind::Start || PlatformShell::instance()->runsAsProgram(plan.target);
+}
+
+void Launcher::startProgram(const LaunchPlan &plan)
+{
+    PlatformShell *shell = PlatformShell::instance();
+    if (plan.kind == LaunchPlan::Kind::RunOrOpen) {
+        shell->runOrOpen(plan.target, plan.arguments, startOptions(plan));
+        return;
+    }
+    if (shell->startDetached(plan.program, plan.arguments, startOptions(plan)))
+        LOG_INFO("%s --> %s", qUtf8Printable(plan.program), qUtf8Printable(plan.arguments.join(' ')));
+}
+
 Launcher::Outcome Launcher::launch(const ConfigStore::KeyBinding &binding)
 {
     using Kind = LaunchPlan::Kind;
@@ -72,18 +93,15 @@ Launcher::Outcome Launcher::launch(const ConfigStore::KeyBinding &binding)
             emit interpreterNeeded(plan.target);
             return Outcome::NeedsInterpreter;
         case Kind::Start:
-            if (readyToStart(plan) && shell->startDetached(plan.program, plan.arguments, startOptions(plan)))
-                LOG_INFO("%s --> %s", qUtf8Printable(plan.program), qUtf8Printable(plan.arguments.join(' ')));
+        case Kind::RunOrOpen:
+            if (readyToStart(plan))
+                startProgram(plan);
             return Outcome::Done;
         case Kind::OpenAddress:
             shell->openUrl(plan.target);
             return Outcome::Done;
         case Kind::OpenDocument:
             shell->openDocument(plan.target);
-            return Outcome::Done;
-        case Kind::RunOrOpen:
-            if (readyToStart(plan))
-                shell->runOrOpen(plan.target, plan.arguments, startOptions(plan));
             return Outcome::Done;
         case Kind::ShowFolder:
             shell->showFolder(plan.target);

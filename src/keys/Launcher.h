@@ -25,6 +25,14 @@ public:
     // for a started program.
     Outcome launch(const ConfigStore::KeyBinding &binding);
 
+    // Whether a plan only starts a program, with nothing of the window's
+    // (no running copy brought forward, no notice, no question): such a plan
+    // may be carried out before the window exists, on any thread.
+    static bool startsWithoutWindow(const LaunchPlan &plan);
+    // Starts what a Start or RunOrOpen plan names, its options already
+    // checked; logs the start as every launch does.
+    static void startProgram(const LaunchPlan &plan);
+
     // How many links in a row are followed; a longer chain is taken for a
     // cycle of links.
     static constexpr int maxLinkDepth = 16;

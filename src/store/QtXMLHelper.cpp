@@ -6,6 +6,12 @@
 
 #include <QDomNodeList>
 
+#define XML_TRACE(...)                   \
+    do {                                 \
+        if (!QtXMLHelper::Quiet::active()) \
+            LOG_INFO(__VA_ARGS__);       \
+    } while (false)
+
 QtXMLHelperPrivate::QtXMLHelperPrivate(const QString &filePath, const QStringList &nodePath, int index)
     : filePath(filePath), nodePath(nodePath), index(index), maxDepth(defaultMaxDepth), store(&ConfigStore::forFile(filePath))
 {
@@ -15,7 +21,7 @@ QtXMLHelperPrivate::QtXMLHelperPrivate(const QString &filePath, const QStringLis
         return;
     }
     document = store->document();
-    LOG_INFO("load xml successed!");
+    XML_TRACE("load xml successed!");
 }
 
 bool QtXMLHelperPrivate::save()
@@ -39,13 +45,13 @@ QDomElement QtXMLHelperPrivate::select(const QDomDocument &document, const QStri
     const QString &leaf = nodePath.first();
     const QDomNodeList candidates = root.elementsByTagName(leaf);
     const int count = candidates.count();
-    LOG_INFO("%s, nodes count:%d", qUtf8Printable(leaf), count);
+    XML_TRACE("%s, nodes count:%d", qUtf8Printable(leaf), count);
     if (count > 0) {
         const QStringList rest = nodePath.mid(1);
         for (int i = 0; i < count; ++i) {
             const QDomNode candidate = candidates.item(i);
             const bool match = matchAncestors(candidate, rest, 0, maxDepth);
-            LOG_INFO("dst obj found: %d", match ? 1 : 0);
+            XML_TRACE("dst obj found: %d", match ? 1 : 0);
             if (!match)
                 continue;
             if (index == -1)
@@ -57,7 +63,7 @@ QDomElement QtXMLHelperPrivate::select(const QDomDocument &document, const QStri
         return QDomElement();
     }
     if (leaf == root.tagName()) {
-        LOG_INFO("root~");
+        XML_TRACE("root~");
         return root;
     }
     return QDomElement();
@@ -80,12 +86,12 @@ bool QtXMLHelperPrivate::matchAncestors(const QDomNode &node, const QStringList 
 
 void QtXMLHelperPrivate::appendNode(QDomElement parent, const QString &name)
 {
-    LOG_INFO("new item text start");
+    XML_TRACE("new item text start");
     if (parent.isNull() || !parent.isElement())
         return;
     parent.appendChild(document.createElement(name));
     store->recordAppend(nodePath, index, name);
-    LOG_INFO("new item text end");
+    XML_TRACE("new item text end");
 }
 
 bool QtXMLHelperPrivate::setNodeAttribute(QDomElement element, const QString &name, const QVariant &value)
@@ -97,7 +103,7 @@ bool QtXMLHelperPrivate::setNodeAttribute(QDomElement element, const QString &na
         element = document.createElement(nodePath.first());
         document.appendChild(element);
         store->adopt(document);
-        LOG_INFO("new root");
+        XML_TRACE("new root");
     }
 
     QString text;
@@ -114,7 +120,7 @@ bool QtXMLHelperPrivate::setNodeAttribute(QDomElement element, const QString &na
         break;
     case QMetaType::QString:
         text = value.toString();
-        LOG_INFO("~~~");
+        XML_TRACE("~~~");
         break;
     default:
         return true; // unsigned integers and every other type set nothing
@@ -139,7 +145,7 @@ QtXMLHelper::~QtXMLHelper()
 
 QtXMLHelper &QtXMLHelper::appendChildNode(const QString &name)
 {
-    LOG_INFO("new item text: %s", qUtf8Printable(name));
+    XML_TRACE("new item text: %s", qUtf8Printable(name));
     const QDomElement parent = d->findElement(d->nodePath, d->index);
     if (!parent.isNull() && parent.isElement())
         d->appendNode(parent, name);
@@ -148,7 +154,7 @@ QtXMLHelper &QtXMLHelper::appendChildNode(const QString &name)
 
 QtXMLHelper &QtXMLHelper::setNodeAttribute(const QString &name, const QVariant &value, bool *ok)
 {
-    LOG_INFO("set item attr: %s", qUtf8Printable(d->nodePath.value(0)));
+    XML_TRACE("set item attr: %s", qUtf8Printable(d->nodePath.value(0)));
     const bool result = d->setNodeAttribute(d->findElement(d->nodePath, d->index), name, value);
     if (ok)
         *ok = result;

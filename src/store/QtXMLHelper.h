@@ -20,6 +20,26 @@ public:
     QtXMLHelper(const QtXMLHelper &) = delete;
     QtXMLHelper &operator=(const QtXMLHelper &) = delete;
 
+    // While one lives, accesses write no trace lines: a look at the
+    // document that the program makes ahead of time for itself, and that
+    // the log would otherwise show twice.
+    class Quiet
+    {
+    public:
+        Quiet() { ++depth(); }
+        ~Quiet() { --depth(); }
+        Quiet(const Quiet &) = delete;
+        Quiet &operator=(const Quiet &) = delete;
+        static bool active() { return depth() > 0; }
+
+    private:
+        static int &depth()
+        {
+            static int count = 0;
+            return count;
+        }
+    };
+
     QtXMLHelper &appendChildNode(const QString &name);
     QtXMLHelper &setNodeAttribute(const QString &name, const QVariant &value, bool *ok = nullptr);
     // Takes the attribute away; nothing changes when it is not there.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
 #include <QSet>
 #include <QSocketNotifier>
@@ -21,12 +22,19 @@ extern char **environ;
 
 namespace {
 
-// The children we started and have not reaped yet. Only the GUI thread
-// touches it; the signal handler only wakes that thread.
+// The children we started and have not reaped yet. Programs may be started
+// on another thread while the window is built; the GUI thread reaps. The
+// signal handler only wakes that thread.
 QSet<pid_t> &runningChildren()
 {
     static QSet<pid_t> children;
     return children;
+}
+
+QMutex &childrenMutex()
+{
+    static QMutex mutex;
+    return mutex;
 }
 
 int wakeWriteEnd = -1;
@@ -56,6 +64,7 @@ void onChildSignal(int signal, siginfo_t *info, void *context)
 // any child would take QProcess's from it.
 void reapEndedChildren()
 {
+    const QMutexLocker lock(&childrenMutex());
     QSet<pid_t> &children = runningChildren();
     for (auto it = children.begin(); it != children.end();) {
         const pid_t result = waitpid(*it, nullptr, WNOHANG);
@@ -166,6 +175,12 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
     }
     // A child that ends before this line has left a byte in the pipe: the
     // event loop reaps it once it is in the set.
+    const QMutexLocker lock(&childrenMutex());
     runningChildren().insert(pid);
     return true;
+}
+
+void DetachedProcess::prepareReaper()
+{
+    reaperReady();
 }

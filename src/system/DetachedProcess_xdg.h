@@ -15,4 +15,7 @@ public:
     // be started.
     static bool start(const QString &program, const QStringList &arguments,
                       const QString &workingDirectory = QString());
+    // Sets up the reaping of the children on the thread that runs the event
+    // loop; start() may then be called from any thread.
+    static void prepareReaper();
 };

@@ -32,6 +32,10 @@ public:
     virtual void runOrOpen(const QString &path, const QStringList &arguments, const StartOptions &options) = 0;
     // A program, detached, with each argument passed as one argument; false
     // when it cannot be started.
+    // Whether runOrOpen() would run this file as a program itself (no
+    // desktop entry, no application of its type, no desktop service), so
+    // that it may be done on any thread. False where that is not known.
+    virtual bool runsAsProgram(const QString &) const { return false; }
     virtual bool startDetached(const QString &program, const QStringList &arguments,
                                const StartOptions &options) = 0;
     // Whether programs can be started with administrator rights here, and

@@ -87,6 +87,12 @@ public:
         openWithDefaultApplication(path);
     }
 
+    bool runsAsProgram(const QString &path) const override
+    {
+        const QFileInfo file(path);
+        return file.suffix() != QLatin1String("desktop") && isProgramFile(file);
+    }
+
     bool startDetached(const QString &program, const QStringList &arguments, const StartOptions &options) override
     {
         return DetachedProcess::start(program, arguments, options.workingDirectory);
