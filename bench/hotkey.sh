@@ -17,6 +17,11 @@
 # taken just before a "key --delay 0 ..." line is written to it is the moment
 # the key is sent, without xdotool's own start-up. Latency = stamp time - that
 # moment. After each launch the script waits 100 ms before the next press.
+#
+# BENCH_HIDDEN=1: before each of Pellora's presses its window is shown and
+# hidden again with Ctrl+Alt+0 (bench/tools/keytime), then BENCH_HIDDEN_GAP_MS
+# (default 1000) pass: every press is the first one after a hide, when the
+# pages let go of on hiding have to come back.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 presses=${1:-50}
@@ -99,8 +104,12 @@ for ((b = 0; b < blocks; b++)); do
   for daemon in "${order[@]}"; do
     start_ready "$daemon"
     for ((i = 0; i < block; i++)); do
-      bench_press "$daemon" main
-      bench_press "$daemon" keypad
+      for key in main keypad; do
+        if [ -n "${BENCH_HIDDEN:-}" ] && [ "$daemon" = pellora ]; then
+          "$TOOLS/keytime" toggle ctrl+alt+0 1 "${BENCH_HIDDEN_GAP_MS:-1000}" "$daemon_pid" >/dev/null
+        fi
+        bench_press "$daemon" "$key"
+      done
     done
     stop
   done
