@@ -46,8 +46,9 @@ bool untouchableFlags(const char *flags)
 
 // The mappings whose resident pages are all clean pages of a file: mapped
 // from a regular file, without write permission, and with not one page
-// copied on write (Anonymous: 0). RELRO regions fail the last test (they
-// hold the relocated copies), as does code a debugger put a breakpoint in.
+// copied on write (Anonymous: 0, and none of them swapped out: Swap: 0).
+// RELRO regions fail that test (they hold the relocated copies), as does code
+// a debugger put a breakpoint in.
 std::vector<Range> cleanFileMappings()
 {
     std::vector<Range> ranges;
@@ -60,6 +61,7 @@ std::vector<Range> cleanFileMappings()
     bool candidate = false;
     long resident = 0;
     long anonymous = -1;
+    long swapped = -1;
     while (getline(&line, &capacity, smaps) > 0) {
         uintptr_t start = 0, end = 0;
         char perms[8] = {};
@@ -72,11 +74,13 @@ std::vector<Range> cleanFileMappings()
             candidate = perms[0] == 'r' && perms[1] != 'w' && regularFile(path);
             resident = 0;
             anonymous = -1;
+            swapped = -1;
         } else if (std::sscanf(line, "Rss: %ld kB", &resident) == 1) {
         } else if (std::sscanf(line, "Anonymous: %ld kB", &anonymous) == 1) {
+        } else if (std::sscanf(line, "Swap: %ld kB", &swapped) == 1) {
         } else if (startsWith(line, "VmFlags:")) {
             // The last line of a mapping's block.
-            if (candidate && resident > 0 && anonymous == 0 && !untouchableFlags(line + 7))
+            if (candidate && resident > 0 && anonymous == 0 && swapped == 0 && !untouchableFlags(line + 7))
                 ranges.push_back(current);
             candidate = false;
         }
