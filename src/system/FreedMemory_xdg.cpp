@@ -55,6 +55,10 @@ std::vector<Range> cleanFileMappings()
     FILE *smaps = std::fopen("/proc/self/smaps", "re");
     if (!smaps)
         return ranges;
+    // The kernel hands out whole records as far as the buffer goes: a few
+    // large reads rather than hundreds of 1 kB ones.
+    std::vector<char> buffer(size_t(1) << 16);
+    std::setvbuf(smaps, buffer.data(), _IOFBF, buffer.size());
     char *line = nullptr;
     size_t capacity = 0;
     Range current{0, 0};
