@@ -100,15 +100,17 @@ std::vector<Range> cleanFileMappings()
 // maps it again (a minor fault, no read from the disk).
 //
 // Why MADV_DONTNEED is safe on exactly these mappings: after it, madvise(2)
-// says, a page of a file mapping comes back from the up-to-date contents of
-// the file, and one of a private mapping that was never written (no
-// anonymous copy) holds exactly what the file holds, so nothing changes for
-// the program. A writable mapping could gain a copy between the look and the
-// advice and lose it; an anonymous page or one of a private copy would come
-// back as zeros; so neither is ever touched, nor the heap, the stack, or the
-// kernel's [vdso]/[vvar]. The list is read and used on the GUI thread, the one
-// thread that maps and unmaps files here (plugins, fonts, pictures), so a
-// range cannot become something else between the two.
+// says, the next access of a page of a file mapping fills it again from the
+// up-to-date contents of the file (a private one too: the kernel drops the
+// page from the mapping, the page cache keeps the file's page). A page of a
+// private mapping that was never written holds exactly what the file holds,
+// so nothing changes for the program. A page copied on write would come back
+// as the file's bytes without what was written to it, an anonymous one as
+// zeros: so no mapping with such a page, no writable mapping (it could gain
+// one between the look and the advice), nor the heap, the stack or the
+// kernel's [vdso]/[vvar] is ever touched. The list is read and used on the
+// GUI thread, the one thread that maps and unmaps files here (plugins, fonts,
+// pictures), so a range cannot become something else between the two.
 void releaseCleanFilePages()
 {
     for (const Range &range : cleanFileMappings())
