@@ -17,10 +17,17 @@
 # taken just before a "key --delay 0 ..." line is written to it is the moment
 # the key is sent, without xdotool's own start-up. Latency = stamp time - that
 # moment. After each launch the script waits 100 ms before the next press.
+#
+# BENCH_HIDDEN=1: before each of Pellora's presses its window is shown and
+# hidden again with Ctrl+Alt+0 (bench/tools/keytime), then BENCH_HIDDEN_GAP_MS
+# (default 1000) pass: every press is the first one after a hide, when the
+# pages let go of on hiding have to come back. sxhkd waits as long (twice the
+# gap) before each of its presses.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 presses=${1:-50}
 block=${2:-10}
+hidden_gap=${BENCH_HIDDEN_GAP_MS:-1000}
 
 bench_build
 bench_xvfb
@@ -99,8 +106,18 @@ for ((b = 0; b < blocks; b++)); do
   for daemon in "${order[@]}"; do
     start_ready "$daemon"
     for ((i = 0; i < block; i++)); do
-      bench_press "$daemon" main
-      bench_press "$daemon" keypad
+      for key in main keypad; do
+        if [ -n "${BENCH_HIDDEN:-}" ]; then
+          if [ "$daemon" = pellora ]; then
+            "$TOOLS/keytime" toggle ctrl+alt+0 1 "$hidden_gap" "$daemon_pid" >/dev/null
+          else
+            # The same pause before the press: a machine idle for a second
+            # answers more slowly than one that just served a press.
+            bench_sleep "$(awk -v g="$hidden_gap" 'BEGIN { print 2 * g / 1000 }')"
+          fi
+        fi
+        bench_press "$daemon" "$key"
+      done
     done
     stop
   done

@@ -3,7 +3,8 @@
 # first frame reaches the X server, and Ctrl+Alt+0 again until it is unmapped;
 # against sxhkd's hotkey to launch, measured the same way in the same run.
 #
-#   bench/toggle.sh [ROUNDS] [BLOCK]   (default 40 rounds, in blocks of 10)
+#   bench/toggle.sh [ROUNDS] [BLOCK] [GAP_MS]   (default 40 rounds, in blocks of
+#                                               10, 150 ms between the presses)
 #
 # bench/tools/keytime presses the combination through XTEST and watches the
 # X server: "show" ends at the first DamageNotify on Pellora's window after
@@ -16,6 +17,8 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 rounds=${1:-40}
 block=${2:-10}
+# A long gap shows the first show after a long hide.
+gap=${3:-150}
 
 bench_build
 bench_xvfb
@@ -62,7 +65,7 @@ for ((b = 0; b < blocks; b++)); do
   for daemon in "${order[@]}"; do
     start "$daemon"
     case $daemon in
-      pellora) "$TOOLS/keytime" toggle ctrl+alt+0 "$block" 150 "$daemon_pid" >>"$WORK/pellora.runs" ;;
+      pellora) "$TOOLS/keytime" toggle ctrl+alt+0 "$block" "$gap" "$daemon_pid" >>"$WORK/pellora.runs" ;;
       sxhkd) "$TOOLS/keytime" launch "$stamp.log" ctrl+alt+5 "$block" 100 >>"$WORK/sxhkd.runs" ;;
     esac
     stop

@@ -289,7 +289,7 @@ void Widget::fillGrid(bool keypad)
             (keypad ? keypadKeys : mainKeys)[row][column] = key;
             table->setCellWidget(row, column, key);
             key->setAttribute(Qt::WA_TranslucentBackground);
-            auto *shadow = new KeyShadow(this);
+            auto *shadow = new KeyShadow(key);
             shadow->setColor(Qt::lightGray);
             shadow->setBlurRadius(8);
             key->setGraphicsEffect(shadow);

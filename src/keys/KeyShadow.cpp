@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 
 #include <vector>
 
@@ -98,9 +99,29 @@ const QImage &shadowOf(const QPixmap &source, const QGraphicsDropShadowEffect &e
 
 } // namespace
 
-KeyShadow::KeyShadow(QObject *parent)
-    : QGraphicsDropShadowEffect(parent)
+KeyShadow::KeyShadow(QWidget *key)
+    : QGraphicsDropShadowEffect(key), key(key)
 {
+}
+
+// The key drawn as the stock effect's source picture draws it, in device
+// coordinates and padded to the shadow's reach, at the painter's scale.
+QPixmap KeyShadow::keyPicture(QPainter *painter, QPoint *at) const
+{
+    if (!key)
+        return QPixmap();
+    const QRect reach = boundingRectFor(sourceBoundingRect(Qt::DeviceCoordinates)).toAlignedRect();
+    if (reach.isEmpty())
+        return QPixmap();
+    *at = reach.topLeft();
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    QPixmap picture(reach.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    // Drawn from within its own effect, the key draws itself plainly.
+    const QPoint origin = painter->worldTransform().map(QPoint(0, 0));
+    key->render(&picture, origin - reach.topLeft(), QRegion(), QWidget::DrawChildren);
+    return picture;
 }
 
 void KeyShadow::draw(QPainter *painter)
@@ -111,7 +132,7 @@ void KeyShadow::draw(QPainter *painter)
     }
     // In device coordinates, as the stock effect draws: no scaling of pixmaps.
     QPoint at;
-    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, PadToEffectiveBoundingRect);
+    const QPixmap source = keyPicture(painter, &at);
     if (source.isNull())
         return;
 

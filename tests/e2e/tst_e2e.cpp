@@ -104,32 +104,6 @@ QString embeddedTrayIcon(qint64 pid)
     return QString();
 }
 
-// The distinct colours a window shows on the screen: a picture has many, an
-// empty tray icon only the one of the panel behind it.
-int coloursShown(const QString &window)
-{
-    QSet<quint32> colours;
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (!xcb_connection_has_error(c)) {
-        const xcb_window_t id = window.toUInt();
-        if (xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr)) {
-            xcb_get_image_reply_t *image = xcb_get_image_reply(
-                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, geometry->width, geometry->height, ~0u),
-                nullptr);
-            // Depth 24 and 32 both hold a pixel in 32 bits.
-            if (image && geometry->depth >= 24) {
-                const auto *pixels = reinterpret_cast<const quint32 *>(xcb_get_image_data(image));
-                for (int i = 0; i < xcb_get_image_data_length(image) / 4; ++i)
-                    colours.insert(pixels[i] & 0xffffff);
-            }
-            free(image);
-            free(geometry);
-        }
-    }
-    xcb_disconnect(c);
-    return colours.size();
-}
-
 // The top-level windows of the display from the bottom of the stack to its top.
 QStringList stackingOrder()
 {

@@ -28,7 +28,7 @@ class TestKeyShadow : public QObject
     // are, under the effect that makeEffect returns. Rendered onto a
     // transparent picture at the given scale.
     static QImage render(const QVector<KeyLook> &keys, qreal scale,
-                         const std::function<QGraphicsDropShadowEffect *()> &makeEffect)
+                         const std::function<QGraphicsDropShadowEffect *(QWidget *)> &makeEffect)
     {
         QWidget window;
         window.setAttribute(Qt::WA_TranslucentBackground);
@@ -41,7 +41,7 @@ class TestKeyShadow : public QObject
             auto *layout = new QVBoxLayout(key);
             layout->addWidget(new QLabel(QStringLiteral("Alt"), key));
             key->setGeometry(x, 10, look.size.width(), look.size.height());
-            QGraphicsDropShadowEffect *effect = makeEffect();
+            QGraphicsDropShadowEffect *effect = makeEffect(key);
             effect->setColor(look.shadowColor);
             effect->setBlurRadius(look.blurRadius);
             key->setGraphicsEffect(effect);
@@ -91,8 +91,8 @@ private slots:
     {
         QFETCH(QVector<KeyLook>, keys);
         QFETCH(qreal, scale);
-        const QImage stock = render(keys, scale, [] { return new QGraphicsDropShadowEffect; });
-        const QImage shared = render(keys, scale, [] { return new KeyShadow; });
+        const QImage stock = render(keys, scale, [](QWidget *) { return new QGraphicsDropShadowEffect; });
+        const QImage shared = render(keys, scale, [](QWidget *key) { return new KeyShadow(key); });
         QCOMPARE(shared.size(), stock.size());
 
         // There is a shadow to compare: below the first key's right half, where
