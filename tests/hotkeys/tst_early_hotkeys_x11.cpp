@@ -100,6 +100,14 @@ bool pressUntilLaunched(const QString &press, const QString &marker)
     }, 30000);
 }
 
+// The program's configuration in dir: these keys bound, the window in a
+// fixed place.
+bool writeConfig(const QString &dir, const QMap<QString, QMap<QString, QString>> &keys)
+{
+    QFile config(QDir(dir).filePath(QStringLiteral("config")));
+    return config.open(QIODevice::WriteOnly) && config.write(configDocument(keys, "100,100,640,520")) > 0;
+}
+
 } // namespace
 
 class TestEarlyHotkeysX11 : public QObject
@@ -137,14 +145,10 @@ private Q_SLOTS:
         const QString tool = writeMarkerScript(dir.filePath(QStringLiteral("tool")), marker, "launched");
         const QString exe = copyOfProgram(dir.path());
         QVERIFY(!exe.isEmpty());
-        {
-            QFile config(dir.filePath(QStringLiteral("config")));
-            QVERIFY(config.open(QIODevice::WriteOnly));
-            QMap<QString, QString> attributes{{"fullFilePath", tool}};
-            if (!shortcuts.isEmpty())
-                attributes.insert(QStringLiteral("shortcuts"), shortcuts);
-            config.write(configDocument({{key, attributes}}, "100,100,640,520"));
-        }
+        QMap<QString, QString> attributes{{"fullFilePath", tool}};
+        if (!shortcuts.isEmpty())
+            attributes.insert(QStringLiteral("shortcuts"), shortcuts);
+        QVERIFY(writeConfig(dir.path(), {{key, attributes}}));
 
         HeldProgram program(dir.path());
         QVERIFY(program.start(exe));
@@ -189,14 +193,10 @@ private Q_SLOTS:
         const QString probe = writeMarkerScript(dir.filePath(QStringLiteral("probe")), other, "launched");
         const QString exe = copyOfProgram(dir.path());
         QVERIFY(!exe.isEmpty());
-        {
-            QFile config(dir.filePath(QStringLiteral("config")));
-            QVERIFY(config.open(QIODevice::WriteOnly));
-            config.write(configDocument({{"KeypadMain/Num5",
-                                          {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}, {"bringForward", "1"}}},
-                                         {"KeypadMain/Num6", {{"fullFilePath", probe}, {"shortcuts", "Alt|Ctrl"}}}},
-                                        "100,100,640,520"));
-        }
+        QVERIFY(writeConfig(dir.path(),
+                            {{"KeypadMain/Num5",
+                              {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}, {"bringForward", "1"}}},
+                             {"KeypadMain/Num6", {{"fullFilePath", probe}, {"shortcuts", "Alt|Ctrl"}}}}));
 
         HeldProgram program(dir.path());
         QVERIFY(program.start(exe));
@@ -227,12 +227,7 @@ private Q_SLOTS:
         const QString tool = writeMarkerScript(dir.filePath(QStringLiteral("tool")), marker, "launched");
         const QString exe = copyOfProgram(dir.path());
         QVERIFY(!exe.isEmpty());
-        {
-            QFile config(dir.filePath(QStringLiteral("config")));
-            QVERIFY(config.open(QIODevice::WriteOnly));
-            config.write(configDocument({{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}}},
-                                        "100,100,640,520"));
-        }
+        QVERIFY(writeConfig(dir.path(), {{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}}}));
         HeldProgram program(dir.path());
         QVERIFY(program.start(exe));
         // The hotkeys are in place.
@@ -257,13 +252,8 @@ private Q_SLOTS:
         const QString probe = writeMarkerScript(dir.filePath(QStringLiteral("probe")), probeMarker, "launched");
         const QString exe = copyOfProgram(dir.path());
         QVERIFY(!exe.isEmpty());
-        {
-            QFile config(dir.filePath(QStringLiteral("config")));
-            QVERIFY(config.open(QIODevice::WriteOnly));
-            config.write(configDocument({{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}},
-                                         {"KeypadMain/Num6", {{"fullFilePath", probe}, {"shortcuts", "Alt|Ctrl"}}}},
-                                        "100,100,640,520"));
-        }
+        QVERIFY(writeConfig(dir.path(), {{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}},
+                                         {"KeypadMain/Num6", {{"fullFilePath", probe}, {"shortcuts", "Alt|Ctrl"}}}}));
         // The running copy: key 5's program is not there when it starts, so
         // that key is unbound for its run and Ctrl+Alt+5 is nobody's. It
         // answers a later start only once its window is built.
