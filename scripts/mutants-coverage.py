@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+# Which lines of the program each test runs, for scripts/mutants.sh
+# --generate. The build given was made with gcc's --coverage; every test of
+# the Linux suite runs alone, its counters reset before it, and afterwards
+# gcov tells which lines of src/ ran. The processes a test starts (the
+# program itself, as root or as another user) write into the same counters:
+# they lie beside the objects of the build, named by absolute path, so a copy
+# of the program elsewhere finds them too; the folders are opened to every
+# user and the tests run with umask 0 so that a second user can add to them.
+# A process that is killed writes nothing: a line only such a process runs
+# is missing from the map (which only orders the tests and skips faults no
+# test reaches).
+#
+#   mutants-coverage.py key --repo DIR
+#       prints the key of the sources: the commit and a hash of the files
+#   mutants-coverage.py map --repo DIR --build DIR --key KEY --out MAP.json [--exclude REGEX]
+#       makes the map
+#   mutants-coverage.py tests --map MAP.json PATCH
+#       prints the tests that run a line the fault changes, cheapest first,
+#       one a line: NAME SECONDS TARGET... (nothing: no test reaches it)
+#   mutants-coverage.py estimate --map MAP.json PATCH...
+#       prints how many of the faults a test reaches and what a run costs
+#
+# The map: {"key": KEY, "tests": {NAME: {"seconds": S, "passed": BOOL,
+# "targets": [...], "lines": {"src/app/Widget.cpp": [LINE, ...]}}}}. The key
+# names the sources it was made from; a map under another key is stale.
+import argparse
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+
+
+# The faults and their notes are not among them.
+MAPPED = ["src", "tests", "cmake", "CMakeLists.txt", "translations", ":(exclude)tests/mutants",
+          ":(exclude)tests/MUTANTS.md"]
+
+
+def log(text):
+    print("coverage: " + text, file=sys.stderr, flush=True)
+
+
+def counters(build):
+    for root, _dirs, files in os.walk(build):
+        for f in files:
+            if f.endswith(".gcda"):
+                yield os.path.join(root, f)
+
+
+def open_to_everyone(build):
+    # Another user's process must create and merge counters in these folders.
+    for root, _dirs, files in os.walk(build):
+        if any(f.endswith(".gcno") for f in files):
+            os.chmod(root, 0o777)
+
+
+def lines_run(build, repo):
+    """{"src/...": sorted lines with a count} from the counters now on disk."""
+    src = os.path.join(repo, "src") + os.sep
+    files = [f for f in counters(build) if "/src/" in f]
+    ran = {}
+    # gcov takes many files at once; its JSON goes to stdout, one document
+    # per line, each naming the sources of one object.
+    for i in range(0, len(files), 40):
+        done = subprocess.run(["gcov", "--json-format", "--stdout"] + files[i:i + 40], cwd=build,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        for text in done.stdout.splitlines():
+            text = text.strip()
+            if not text.startswith(b"{"):
+                continue
+            doc = json.loads(text)
+            cwd = doc.get("current_working_directory", build)
+            for f in doc.get("files", []):
+                path = os.path.normpath(os.path.join(cwd, f["file"]))
+                if not path.startswith(src):
+                    continue
+                rel = os.path.relpath(path, repo)
+                seen = ran.setdefault(rel, set())
+                seen.update(line["line_number"] for line in f.get("lines", []) if line.get("count", 0) > 0)
+    return {rel: sorted(lines) for rel, lines in ran.items() if lines}
+
+
+def targets_of(test, build):
+    """The programs of the build a test runs (what must be built for it)."""
+    out = []
+    for word in test["command"]:
+        if word.startswith(build + os.sep) and os.path.isfile(word) and os.access(word, os.X_OK):
+            out.append(os.path.basename(word))
+    return out
+
+
+def source_key(repo):
+    """The last commit that changed what the map depends on (the program,
+    its tests, their build), and a hash of those files as they are now."""
+    commit = subprocess.run(["git", "log", "-1", "--format=%h", "--abbrev=12", "--"] + MAPPED, cwd=repo,
+                            stdout=subprocess.PIPE, check=True).stdout.decode().strip()
+    names = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard", "--"] + MAPPED,
+                           cwd=repo, stdout=subprocess.PIPE, check=True).stdout.split(b"\0")
+    digest = hashlib.sha256()
+    for name in sorted(n for n in names if n):
+        path = os.path.join(repo, name.decode())
+        if os.path.isfile(path):
+            digest.update(name + b"\0")
+            with open(path, "rb") as f:
+                digest.update(hashlib.sha256(f.read()).digest())
+    return commit + "-" + digest.hexdigest()[:16]
+
+
+def fault_lines(patch):
+    """The file and the lines of the unchanged source a fault patch changes."""
+    rel, lines, old = None, set(), 0
+    with open(patch) as f:
+        for text in f:
+            if text.startswith("--- a/"):
+                rel = text[6:].strip()
+            elif text.startswith("@@"):
+                old = int(re.match(r"@@ -(\d+)", text).group(1))
+            elif rel and old:
+                if text.startswith("-"):
+                    lines.add(old)
+                    old += 1
+                elif text.startswith(" "):
+                    old += 1
+    return rel, lines
+
+
+def covering(tests, patch):
+    rel, lines = fault_lines(patch)
+    found = []
+    for name, test in tests.items():
+        ran = test["lines"].get(rel)
+        if test["passed"] and ran and lines.intersection(ran):
+            found.append((test["seconds"], name, test["targets"]))
+    return sorted(found)
+
+
+def load_map(path):
+    with open(path) as f:
+        return json.load(f)["tests"]
+
+
+def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "key":
+        p = argparse.ArgumentParser()
+        p.add_argument("--repo", required=True)
+        a = p.parse_args(sys.argv[2:])
+        print(source_key(a.repo))
+        return
+    if len(sys.argv) > 1 and sys.argv[1] == "tests":
+        p = argparse.ArgumentParser()
+        p.add_argument("--map", required=True)
+        p.add_argument("patch")
+        a = p.parse_args(sys.argv[2:])
+        for seconds, name, targets in covering(load_map(a.map), a.patch):
+            print(" ".join([name, "%.0f" % seconds] + targets))
+        return
+    if len(sys.argv) > 1 and sys.argv[1] == "estimate":
+        p = argparse.ArgumentParser()
+        p.add_argument("--map", required=True)
+        p.add_argument("patches", nargs="+")
+        a = p.parse_args(sys.argv[2:])
+        tests = load_map(a.map)
+        suite = sum(t["seconds"] for t in tests.values())
+        reached = [covering(tests, patch) for patch in a.patches]
+        reached = [c for c in reached if c]
+        first = sum(c[0][0] for c in reached) / max(len(reached), 1)
+        every = sum(sum(t[0] for t in c) for c in reached) / max(len(reached), 1)
+        print("%d of %d faults are reached by a test; %d are not (survivors at once)."
+              % (len(reached), len(a.patches), len(a.patches) - len(reached)))
+        print("A reached fault: its build, then its tests, cheapest first: %.0f s for the first, %.0f s for all"
+              " of them on average; a fault they all let through runs the rest of the suite, up to %.0f s."
+              % (first, every, suite))
+        build = 90
+        low = len(reached) * (build + first) / 3600
+        high = len(reached) * (build + every) / 3600
+        print("Estimate: %.1f to %.1f hours with a %d s build per fault, plus %.1f minutes for each survivor"
+              " among them." % (low, high, build, suite / 60))
+        return
+    if len(sys.argv) > 1 and sys.argv[1] == "map":
+        del sys.argv[1]
+    p = argparse.ArgumentParser()
+    p.add_argument("--repo", required=True)
+    p.add_argument("--build", required=True)
+    p.add_argument("--key", required=True)
+    p.add_argument("--out", required=True)
+    p.add_argument("--exclude", default="")
+    a = p.parse_args()
+    build = os.path.realpath(a.build)
+    repo = os.path.realpath(a.repo)
+    listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, stdout=subprocess.PIPE, check=True)
+    tests = json.loads(listing.stdout)["tests"]
+    if a.exclude:
+        tests = [t for t in tests if not re.search(a.exclude, t["name"])]
+    partial = a.out + ".partial"
+    result = {"key": a.key, "tests": {}}
+    if os.path.exists(partial):
+        with open(partial) as f:
+            kept = json.load(f)
+        if kept.get("key") == a.key:
+            result = kept
+    open_to_everyone(build)
+    os.umask(0)
+    for n, test in enumerate(tests, 1):
+        name = test["name"]
+        if name in result["tests"]:
+            continue
+        for f in counters(build):
+            os.remove(f)
+        started = time.monotonic()
+        done = subprocess.run(["ctest", "-R", "^%s$" % re.escape(name), "--output-on-failure"], cwd=build,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        seconds = time.monotonic() - started
+        lines = lines_run(build, repo)
+        passed = done.returncode == 0
+        log("%d/%d %s: %.0f s, %d lines%s" % (n, len(tests), name, seconds, sum(map(len, lines.values())),
+                                               "" if passed else ", FAILED"))
+        if not passed:
+            with open(a.out + "." + name + ".log", "wb") as f:
+                f.write(done.stdout)
+        result["tests"][name] = {"seconds": round(seconds, 1), "passed": passed,
+                                 "targets": targets_of(test, build), "lines": lines}
+        # Kept after every test: a map stopped half-way goes on from there.
+        with open(partial, "w") as f:
+            json.dump(result, f)
+    os.replace(partial, a.out)
+
+
+if __name__ == "__main__":
+    main()
