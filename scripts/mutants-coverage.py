@@ -5,8 +5,9 @@
 # gcov tells which lines of src/ ran. The processes a test starts (the
 # program itself, as root or as another user) write into the same counters:
 # they lie beside the objects of the build, named by absolute path, so a copy
-# of the program elsewhere finds them too; the folders are opened to every
-# user and the tests run with umask 0 so that a second user can add to them.
+# of the program elsewhere finds them too. Before each test every counter
+# file is made empty (gcov starts an empty one afresh) and writable by every
+# user, so that a program run as another user adds to them too.
 # A process that is killed writes nothing: a line only such a process runs
 # is missing from the map (which only orders the tests and skips faults no
 # test reaches).
@@ -50,17 +51,19 @@ def counters(build):
                 yield os.path.join(root, f)
 
 
-def open_to_everyone(build):
-    # Another user's process must create and merge counters in these folders.
+def reset_counters(build):
     for root, _dirs, files in os.walk(build):
-        if any(f.endswith(".gcno") for f in files):
-            os.chmod(root, 0o777)
+        for f in files:
+            if f.endswith(".gcno"):
+                path = os.path.join(root, f[:-5] + ".gcda")
+                open(path, "wb").close()
+                os.chmod(path, 0o666)
 
 
 def lines_run(build, repo):
     """{"src/...": sorted lines with a count} from the counters now on disk."""
     src = os.path.join(repo, "src") + os.sep
-    files = [f for f in counters(build) if "/src/" in f]
+    files = [f for f in counters(build) if "/src/" in f and os.path.getsize(f) > 0]
     ran = {}
     # gcov takes many files at once; its JSON goes to stdout, one document
     # per line, each naming the sources of one object.
@@ -201,14 +204,11 @@ def main():
             kept = json.load(f)
         if kept.get("key") == a.key:
             result = kept
-    open_to_everyone(build)
-    os.umask(0)
     for n, test in enumerate(tests, 1):
         name = test["name"]
         if name in result["tests"]:
             continue
-        for f in counters(build):
-            os.remove(f)
+        reset_counters(build)
         started = time.monotonic()
         done = subprocess.run(["ctest", "-R", "^%s$" % re.escape(name), "--output-on-failure"], cwd=build,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
