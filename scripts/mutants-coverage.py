@@ -60,8 +60,9 @@ def reset_counters(build):
                 os.chmod(path, 0o666)
 
 
-def lines_run(build, repo):
-    """{"src/...": sorted lines with a count} from the counters now on disk."""
+def lines_run(build, repo, code=None):
+    """{"src/...": sorted lines with a count} from the counters now on disk;
+    adds to `code` every line gcov knows of, run or not."""
     src = os.path.join(repo, "src") + os.sep
     files = [f for f in counters(build) if "/src/" in f and os.path.getsize(f) > 0]
     ran = {}
@@ -83,6 +84,8 @@ def lines_run(build, repo):
                 rel = os.path.relpath(path, repo)
                 seen = ran.setdefault(rel, set())
                 seen.update(line["line_number"] for line in f.get("lines", []) if line.get("count", 0) > 0)
+                if code is not None:
+                    code.setdefault(rel, set()).update(line["line_number"] for line in f.get("lines", []))
     return {rel: sorted(lines) for rel, lines in ran.items() if lines}
 
 
@@ -130,8 +133,15 @@ def fault_lines(patch):
     return rel, lines
 
 
-def covering(tests, patch):
+def covering(tests, patch, code):
     rel, lines = fault_lines(patch)
+    known = code.get(rel, [])
+    if lines and known and not lines.intersection(known):
+        # A line gcov does not count (the second line of a condition, say):
+        # the statement it belongs to starts at the nearest counted one above.
+        above = [n for n in known if n < min(lines)]
+        if above:
+            lines = {max(above)}
     found = []
     for name, test in tests.items():
         ran = test["lines"].get(rel)
@@ -141,8 +151,10 @@ def covering(tests, patch):
 
 
 def load_map(path):
+    """The tests, and the lines gcov counts in each file."""
     with open(path) as f:
-        return json.load(f)["tests"]
+        whole = json.load(f)
+    return whole["tests"], whole.get("code", {})
 
 
 def main():
@@ -157,7 +169,8 @@ def main():
         p.add_argument("--map", required=True)
         p.add_argument("patch")
         a = p.parse_args(sys.argv[2:])
-        for seconds, name, targets in covering(load_map(a.map), a.patch):
+        tests, code = load_map(a.map)
+        for seconds, name, targets in covering(tests, a.patch, code):
             print(" ".join([name, "%.0f" % seconds] + targets))
         return
     if len(sys.argv) > 1 and sys.argv[1] == "estimate":
@@ -165,9 +178,9 @@ def main():
         p.add_argument("--map", required=True)
         p.add_argument("patches", nargs="+")
         a = p.parse_args(sys.argv[2:])
-        tests = load_map(a.map)
+        tests, code = load_map(a.map)
         suite = sum(t["seconds"] for t in tests.values())
-        reached = [covering(tests, patch) for patch in a.patches]
+        reached = [covering(tests, patch, code) for patch in a.patches]
         reached = [c for c in reached if c]
         first = sum(c[0][0] for c in reached) / max(len(reached), 1)
         every = sum(sum(t[0] for t in c) for c in reached) / max(len(reached), 1)
@@ -198,12 +211,13 @@ def main():
     if a.exclude:
         tests = [t for t in tests if not re.search(a.exclude, t["name"])]
     partial = a.out + ".partial"
-    result = {"key": a.key, "tests": {}}
+    result = {"key": a.key, "tests": {}, "code": {}}
     if os.path.exists(partial):
         with open(partial) as f:
             kept = json.load(f)
         if kept.get("key") == a.key:
             result = kept
+            result.setdefault("code", {})
     for n, test in enumerate(tests, 1):
         name = test["name"]
         if name in result["tests"]:
@@ -213,7 +227,10 @@ def main():
         done = subprocess.run(["ctest", "-R", "^%s$" % re.escape(name), "--output-on-failure"], cwd=build,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         seconds = time.monotonic() - started
-        lines = lines_run(build, repo)
+        code = {}
+        lines = lines_run(build, repo, code)
+        for rel, known in code.items():
+            result["code"][rel] = sorted(set(result["code"].get(rel, [])).union(known))
         passed = done.returncode == 0
         log("%d/%d %s: %.0f s, %d lines%s" % (n, len(tests), name, seconds, sum(map(len, lines.values())),
                                                "" if passed else ", FAILED"))
