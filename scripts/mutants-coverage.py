@@ -133,8 +133,14 @@ def fault_lines(patch):
     return rel, lines
 
 
+def fault_id_lines(fault_id):
+    """The file and line of a fault's id, folder/File.cpp:LINE:kind."""
+    name, line = fault_id.split(":")[:2]
+    return "src/" + name, {int(line)}
+
+
 def covering(tests, patch, code):
-    rel, lines = fault_lines(patch)
+    rel, lines = fault_lines(patch) if os.path.exists(patch) else fault_id_lines(patch)
     known = code.get(rel, [])
     if lines and known and not lines.intersection(known):
         # A line gcov does not count (the second line of a condition, say):
@@ -157,6 +163,24 @@ def load_map(path):
     return whole["tests"], whole.get("code", {})
 
 
+def estimate(tests, code, faults, what):
+    suite = sum(t["seconds"] for t in tests.values())
+    reached = [covering(tests, fault, code) for fault in faults]
+    reached = [c for c in reached if c]
+    first = sum(c[0][0] for c in reached) / max(len(reached), 1)
+    every = sum(sum(t[0] for t in c) for c in reached) / max(len(reached), 1)
+    print("%s: %d of %d faults are reached by a test; %d are not (survivors at once)."
+          % (what, len(reached), len(faults), len(faults) - len(reached)))
+    print("A reached fault: its build, then its tests, cheapest first: %.0f s for the first, %.0f s for all"
+          " of them on average; a fault they all let through runs the rest of the suite, up to %.0f s."
+          % (first, every, suite))
+    build = 90
+    low = len(reached) * (build + first) / 3600
+    high = len(reached) * (build + every) / 3600
+    print("Estimate: %.1f to %.1f hours with a %d s build per fault, plus %.1f minutes for each survivor"
+          " among them." % (low, high, build, suite / 60))
+
+
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "key":
         p = argparse.ArgumentParser()
@@ -176,24 +200,16 @@ def main():
     if len(sys.argv) > 1 and sys.argv[1] == "estimate":
         p = argparse.ArgumentParser()
         p.add_argument("--map", required=True)
+        p.add_argument("--all", help="every fault's id, one a line (first column)")
         p.add_argument("patches", nargs="+")
         a = p.parse_args(sys.argv[2:])
         tests, code = load_map(a.map)
-        suite = sum(t["seconds"] for t in tests.values())
-        reached = [covering(tests, patch, code) for patch in a.patches]
-        reached = [c for c in reached if c]
-        first = sum(c[0][0] for c in reached) / max(len(reached), 1)
-        every = sum(sum(t[0] for t in c) for c in reached) / max(len(reached), 1)
-        print("%d of %d faults are reached by a test; %d are not (survivors at once)."
-              % (len(reached), len(a.patches), len(a.patches) - len(reached)))
-        print("A reached fault: its build, then its tests, cheapest first: %.0f s for the first, %.0f s for all"
-              " of them on average; a fault they all let through runs the rest of the suite, up to %.0f s."
-              % (first, every, suite))
-        build = 90
-        low = len(reached) * (build + first) / 3600
-        high = len(reached) * (build + every) / 3600
-        print("Estimate: %.1f to %.1f hours with a %d s build per fault, plus %.1f minutes for each survivor"
-              " among them." % (low, high, build, suite / 60))
+        if a.all:
+            # The whole set, by the line of each id.
+            with open(a.all) as f:
+                ids = [line.split("\t")[0] for line in f if line.strip()]
+            estimate(tests, code, ids, "The whole set")
+        estimate(tests, code, a.patches, "This run")
         return
     if len(sys.argv) > 1 and sys.argv[1] == "map":
         del sys.argv[1]
@@ -243,6 +259,7 @@ def main():
         with open(partial, "w") as f:
             json.dump(result, f)
     os.replace(partial, a.out)
+
 
 
 if __name__ == "__main__":

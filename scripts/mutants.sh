@@ -268,7 +268,10 @@ if [ -n "$generate" ]; then
         --exclude "$linux_suite" || { log "mutants: the coverage map failed"; exit 100; }
     fi
     log "mutants: coverage map $map"
-    "${coverage[@]}" estimate --map "$map" "$gen"/patches/*.patch | tee -a "$gen/progress.txt" >&2
+    # Every fault, for the estimate of a whole run (the parse is cached).
+    /usr/bin/python3 "$tree/scripts/mutants-generate.py" --build "$build" >"$gen/all-faults.tsv" || exit 100
+    "${coverage[@]}" estimate --map "$map" --all "$gen/all-faults.tsv" "$gen"/patches/*.patch |
+      tee -a "$gen/progress.txt" >&2
   fi
 
   # ctest over some tests; prints the first test that failed, if any.
