@@ -8,9 +8,10 @@
 # of the program elsewhere finds them too. Before each test every counter
 # file is made empty (gcov starts an empty one afresh) and writable by every
 # user, so that a program run as another user adds to them too.
-# A process that is killed writes nothing: a line only such a process runs
-# is missing from the map (which only orders the tests and skips faults no
-# test reaches).
+# A process that is killed writes nothing at its end: with --preload
+# (scripts/mutants-coverage-dump.c) every program of the build writes its
+# counters every tenth of a second as well, so only what a program ran in
+# its last moment before a kill can be missing from the map.
 #
 #   mutants-coverage.py key --repo DIR
 #       prints the key of the sources: the commit and a hash of the files
@@ -219,7 +220,11 @@ def main():
     p.add_argument("--key", required=True)
     p.add_argument("--out", required=True)
     p.add_argument("--exclude", default="")
+    p.add_argument("--preload", help="loaded into every process: writes the counters as it goes")
     a = p.parse_args()
+    env = dict(os.environ)
+    if a.preload:
+        env["LD_PRELOAD"] = os.path.realpath(a.preload)
     build = os.path.realpath(a.build)
     repo = os.path.realpath(a.repo)
     listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, stdout=subprocess.PIPE, check=True)
@@ -241,7 +246,7 @@ def main():
         reset_counters(build)
         started = time.monotonic()
         done = subprocess.run(["ctest", "-R", "^%s$" % re.escape(name), "--output-on-failure"], cwd=build,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                              env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         seconds = time.monotonic() - started
         code = {}
         lines = lines_run(build, repo, code)

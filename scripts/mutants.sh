@@ -252,20 +252,24 @@ if [ -n "$generate" ]; then
     if [ ! -f "$map" ]; then
       covbuild=$work/coverage/build
       mkdir -p "$work/coverage"
-      if [ ! -f "$covbuild/CMakeCache.txt" ]; then
-        # No optimisation: every line is where the counters say. No ccache:
-        # it holds no such objects, and the precompiled headers save more.
-        cmake -S "$repo" -B "$covbuild" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG" \
-          -DCMAKE_CXX_FLAGS=--coverage -DCMAKE_EXE_LINKER_FLAGS=--coverage -DCMAKE_SHARED_LINKER_FLAGS=--coverage \
-          -DPELLORA_BUILD_TESTS=ON >"$work/coverage/configure.log" 2>&1 ||
-          { log "mutants: configure failed, see $work/coverage/configure.log"; exit 100; }
-      fi
+      # No optimisation: every line is where the counters say. No ccache:
+      # it holds no such objects, and the precompiled headers save more.
+      # Every program exports gcov's dump and reset for the preloaded
+      # writer below.
+      gcov_calls="-Wl,-u,__gcov_dump -Wl,-u,__gcov_reset -Wl,--export-dynamic-symbol=__gcov_dump"
+      gcov_calls+=" -Wl,--export-dynamic-symbol=__gcov_reset"
+      cmake -S "$repo" -B "$covbuild" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS=--coverage "-DCMAKE_EXE_LINKER_FLAGS=--coverage $gcov_calls" \
+        -DCMAKE_SHARED_LINKER_FLAGS=--coverage -DPELLORA_BUILD_TESTS=ON >"$work/coverage/configure.log" 2>&1 ||
+        { log "mutants: configure failed, see $work/coverage/configure.log"; exit 100; }
+      gcc -shared -fPIC -O2 -o "$work/coverage/dump.so" "$repo/scripts/mutants-coverage-dump.c" -ldl -lpthread ||
+        exit 100
       log "mutants: building with coverage counters in $covbuild"
       nice -n 5 cmake --build "$covbuild" -j"$jobs" >"$work/coverage/build.log" 2>&1 ||
         { log "mutants: the coverage build failed, see $work/coverage/build.log"; exit 100; }
       log "mutants: the coverage map, every test alone"
       nice -n 5 "${coverage[@]}" map --repo "$repo" --build "$covbuild" --key "$key" --out "$map" \
-        --exclude "$linux_suite" || { log "mutants: the coverage map failed"; exit 100; }
+        --exclude "$linux_suite" --preload "$work/coverage/dump.so" || { log "mutants: the coverage map failed"; exit 100; }
     fi
     log "mutants: coverage map $map"
     # Every fault, for the estimate of a whole run (the parse is cached).
