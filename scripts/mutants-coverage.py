@@ -16,7 +16,8 @@
 #   mutants-coverage.py key --repo DIR
 #       prints the key of the sources: the commit and a hash of the files
 #   mutants-coverage.py map --repo DIR --build DIR --key KEY --out MAP.json [--exclude REGEX]
-#       makes the map
+#                           [--preload DUMP.so]
+#       makes the map (a stopped one goes on from MAP.json.partial)
 #   mutants-coverage.py tests --map MAP.json PATCH
 #       prints the tests that run a line the fault changes, cheapest first,
 #       one a line: NAME SECONDS TARGET... (nothing: no test reaches it)
