@@ -7,10 +7,15 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <pthread.h>
+#include <stdlib.h>
 #include <time.h>
 
 static void (*dump)(void);
 static void (*reset)(void);
+/* gcov's own write at the exit must not meet ours: file locks do not keep
+ * two threads of one process apart. */
+static pthread_mutex_t writing = PTHREAD_MUTEX_INITIALIZER;
+static int exiting;
 
 static void *keepWriting(void *unused)
 {
@@ -18,11 +23,24 @@ static void *keepWriting(void *unused)
     const struct timespec pause = {0, 100 * 1000 * 1000};
     for (;;) {
         nanosleep(&pause, 0);
+        pthread_mutex_lock(&writing);
+        if (exiting) {
+            pthread_mutex_unlock(&writing);
+            return 0;
+        }
         /* What ran since the last write is added to the files. */
         dump();
         reset();
+        pthread_mutex_unlock(&writing);
     }
-    return 0;
+}
+
+/* Runs before the program's destructors, where gcov writes at the exit. */
+static void stopWriting(void)
+{
+    pthread_mutex_lock(&writing);
+    exiting = 1;
+    pthread_mutex_unlock(&writing);
 }
 
 __attribute__((constructor)) static void start(void)
@@ -31,6 +49,7 @@ __attribute__((constructor)) static void start(void)
     reset = (void (*)(void))dlsym(RTLD_DEFAULT, "__gcov_reset");
     if (!dump || !reset)
         return;
+    atexit(stopWriting);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);

@@ -153,7 +153,9 @@ def covering(tests, patch, code):
     found = []
     for name, test in tests.items():
         ran = test["lines"].get(rel)
-        if test["passed"] and ran and lines.intersection(ran):
+        # A test that failed here (the build is slow and unoptimised) still
+        # ran what it ran.
+        if ran and lines.intersection(ran):
             found.append((test["seconds"], name, test["targets"]))
     return sorted(found)
 
