@@ -17,12 +17,22 @@ static void (*reset)(void);
 static pthread_mutex_t writing = PTHREAD_MUTEX_INITIALIZER;
 static int exiting;
 
+static void stopWriting(void);
+
 static void *keepWriting(void *unused)
 {
     (void)unused;
     const struct timespec pause = {0, 100 * 1000 * 1000};
+    int registered = 0;
     for (;;) {
         nanosleep(&pause, 0);
+        if (!registered) {
+            /* Only now: the C library, once main is under way, registers
+             * the exit step that runs the program's destructors; what is
+             * registered after it runs before it. */
+            atexit(stopWriting);
+            registered = 1;
+        }
         pthread_mutex_lock(&writing);
         if (exiting) {
             pthread_mutex_unlock(&writing);
@@ -49,7 +59,6 @@ __attribute__((constructor)) static void start(void)
     reset = (void (*)(void))dlsym(RTLD_DEFAULT, "__gcov_reset");
     if (!dump || !reset)
         return;
-    atexit(stopWriting);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
