@@ -10,6 +10,10 @@
 #include <stdlib.h>
 #include <time.h>
 
+typedef int (*Main)(int, char **, char **);
+typedef int (*StartMain)(Main, int, char **, void (*)(void), void (*)(void), void (*)(void), void *);
+
+static Main programMain;
 static void (*dump)(void);
 static void (*reset)(void);
 /* gcov's own write at the exit must not meet ours: file locks do not keep
@@ -17,22 +21,12 @@ static void (*reset)(void);
 static pthread_mutex_t writing = PTHREAD_MUTEX_INITIALIZER;
 static int exiting;
 
-static void stopWriting(void);
-
 static void *keepWriting(void *unused)
 {
     (void)unused;
     const struct timespec pause = {0, 100 * 1000 * 1000};
-    int registered = 0;
     for (;;) {
         nanosleep(&pause, 0);
-        if (!registered) {
-            /* Only now: the C library, once main is under way, registers
-             * the exit step that runs the program's destructors; what is
-             * registered after it runs before it. */
-            atexit(stopWriting);
-            registered = 1;
-        }
         pthread_mutex_lock(&writing);
         if (exiting) {
             pthread_mutex_unlock(&writing);
@@ -45,7 +39,6 @@ static void *keepWriting(void *unused)
     }
 }
 
-/* Runs before the program's destructors, where gcov writes at the exit. */
 static void stopWriting(void)
 {
     pthread_mutex_lock(&writing);
@@ -53,16 +46,30 @@ static void stopWriting(void)
     pthread_mutex_unlock(&writing);
 }
 
-__attribute__((constructor)) static void start(void)
+static int startWritingThenMain(int argc, char **argv, char **envp)
 {
     dump = (void (*)(void))dlsym(RTLD_DEFAULT, "__gcov_dump");
     reset = (void (*)(void))dlsym(RTLD_DEFAULT, "__gcov_reset");
-    if (!dump || !reset)
-        return;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    pthread_create(&thread, &attributes, keepWriting, 0);
-    pthread_attr_destroy(&attributes);
+    if (dump && reset) {
+        /* Registered once main is under way, after the C library's own exit
+         * step that runs the destructors (where gcov writes): it runs
+         * before that step. */
+        atexit(stopWriting);
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        pthread_t thread;
+        pthread_create(&thread, &attributes, keepWriting, 0);
+        pthread_attr_destroy(&attributes);
+    }
+    return programMain(argc, argv, envp);
+}
+
+/* Every program's start goes through here, so its main comes after ours. */
+int __libc_start_main(Main main, int argc, char **argv, void (*init)(void), void (*fini)(void),
+                      void (*rtldFini)(void), void *stackEnd)
+{
+    StartMain real = (StartMain)dlsym(RTLD_NEXT, "__libc_start_main");
+    programMain = main;
+    return real(startWritingThenMain, argc, argv, init, fini, rtldFini, stackEnd);
 }
