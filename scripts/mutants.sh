@@ -325,16 +325,17 @@ if [ -n "$generate" ]; then
     started=$SECONDS
     log "mutants: $id"
     # The tests to run first, in order, and the programs they need.
-    first=() targets=() whole_build=
+    # A test's programs are built just before it runs: most faults are
+    # killed by the first test, and each program is a link of its own.
+    first=() programs=()
     if [ -n "$map" ]; then
-      while read -r t _seconds programs; do
+      while read -r t _seconds needs; do
         first+=("$t")
-        [ -n "$programs" ] || whole_build=1
-        for program in $programs; do targets+=(--target "$program"); done
+        programs+=("${needs:-all}")
       done < <("${coverage[@]}" tests --map "$map" "$p")
     else
       read -r -a first <<<"$(header "$p" Tests)"
-      for t in "${first[@]}"; do targets+=(--target "$t"); done
+      for t in "${first[@]}"; do programs+=("$t"); done
     fi
     first_re="^($(IFS='|'; echo "${first[*]}"))\$"
     if [ -n "$map" ] && [ ${#first[@]} -eq 0 ]; then
@@ -346,34 +347,38 @@ if [ -n "$generate" ]; then
       patch -p1 -d "$tree" -R --silent <"$p" >/dev/null 2>&1
       result=unapplied by=
     else
-      [ -n "$whole_build" ] && targets=()
-      if ! nice -n 5 cmake --build "$build" -j"$jobs" "${targets[@]}" >"$work/build.log" 2>&1; then
-        printf 'nobuild   %s\n' "$id"
-        cp "$work/build.log" "$gen/$name.build.log"
-        result=nobuild by=
-      else
-        # One at a time, cheapest first: the first that fails decides.
-        result='' by=''
-        for t in "${first[@]}"; do
-          if ! by=$(ctest_run "$gen/$name.first.log" -R "^$t\$"); then
-            result=killed
-            break
-          fi
+      # One at a time, cheapest first: the first that fails decides.
+      result='' by=''
+      for i in "${!first[@]}"; do
+        targets=()
+        for program in ${programs[$i]}; do
+          [ "$program" = all ] || targets+=(--target "$program")
         done
-        if [ -z "$result" ]; then
-          # The likely tests let it through: the whole suite decides.
-          if ! nice -n 5 cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1; then
-            printf 'nobuild   %s\n' "$id"
-            result=nobuild by=
-          elif by=$(ctest_run "$gen/$name.suite.log" -E "$linux_suite|$first_re"); then
-            result=survived by=
-            printf 'SURVIVED  %s\n' "$id"
-            survivors+=("$p")
-          else
-            result=killed
-          fi
+        if ! nice -n 5 cmake --build "$build" -j"$jobs" "${targets[@]}" >"$work/build.log" 2>&1; then
+          printf 'nobuild   %s\n' "$id"
+          cp "$work/build.log" "$gen/$name.build.log"
+          result=nobuild
+          break
+        fi
+        if ! by=$(ctest_run "$gen/$name.first.log" -R "^${first[$i]}\$"); then
+          result=killed
+          break
+        fi
+      done
+      if [ -z "$result" ]; then
+        # The likely tests let it through: the whole suite decides.
+        if ! nice -n 5 cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1; then
+          printf 'nobuild   %s\n' "$id"
+          result=nobuild by=
+        elif by=$(ctest_run "$gen/$name.suite.log" -E "$linux_suite|$first_re"); then
+          result=survived by=
+          printf 'SURVIVED  %s\n' "$id"
+          survivors+=("$p")
+        else
+          result=killed
         fi
       fi
+      [ "$result" = nobuild ] && by=
       patch -p1 -d "$tree" -R --silent <"$p" >/dev/null 2>&1 || { log "mutants: cannot take $id out again"; exit 100; }
     fi
     [ "$result" = killed ] && printf 'killed    %-50s by %s\n' "$id" "$by"
