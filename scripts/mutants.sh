@@ -32,21 +32,42 @@
 # build). MUTANTS_JOBS sets the build's jobs (default 2).
 #
 #   scripts/mutants.sh --generate [--seed N] [--sample K] [--only REGEX] [--list] [--no-baseline]
+#                                 [--no-map] [--resume]
 #
 # Makes the faults by machine instead (scripts/mutants-generate.py, libclang:
 # conditions negated, calls and connects removed, bool returns inverted, && and
 # || swapped, comparison boundaries moved) over src/app, keys, store, system
 # and hotkeys as the Linux build compiles them. --list prints their counts by
 # folder and kind and builds nothing. Otherwise each fault (all, or K of them
-# drawn with seed N, default 1) goes into the copy in turn and is built; one
-# that does not compile is reported and skipped. The tests most likely to
-# catch a fault of its folder run first; when they all pass, the rest of the
-# Linux suite runs (every ctest but windows_*, install_deb_* and tst_install,
-# which install the package on the machine), each with --stop-on-failure. A
-# fault that passes all of it survives. The baseline is the whole Linux suite.
-# Results go to build-mutants/generated/results.tsv; survivors are listed
-# with file, line, the change, and the function they are in. Hours for the
-# whole set: run it in the background (nice), by hand, never in CI.
+# drawn with seed N, default 1) goes into the copy in turn.
+#
+# First a coverage map (scripts/mutants-coverage.py): the tree built once more
+# with gcov's counters (build-mutants/coverage/build), every test of the Linux
+# suite run alone, and for each the lines of src/ it ran, its programs and
+# its time. It is kept in build-mutants/coverage/map-KEY.json, KEY naming the
+# last commit of the program and its tests and a hash of their files: made
+# again only when they change (half an hour or more on two cores). With it
+# printed: how many faults a test reaches, and an estimate of the whole run.
+#
+# A fault on a line no test runs is a survivor at once, "not reached by any
+# test", and is not built. Any other is built (only the programs of the tests
+# that run its lines), those tests run one at a time, cheapest first, and
+# the first that fails kills it. When they all pass, everything is built and
+# the rest of the Linux suite runs (every ctest but windows_*, install_deb_*
+# and tst_install, which install the package on the machine) with
+# --stop-on-failure: what the map misses costs time, never a verdict. A fault
+# that passes all of it survives; one that does not compile is reported and
+# skipped. --no-map runs without the map: the tests of the fault's folder
+# first, as named in its patch. The baseline is the whole Linux suite.
+#
+# Results go to build-mutants/generated/results.tsv, one line a fault as it
+# is done, with the seconds it took; after each, the figures by folder so far
+# (generated, killed, not reached, surviving) and the time the rest would take
+# go to figures.txt and are added to progress.txt there. --resume goes on with
+# the faults of the run that was stopped, skipping those with a result (its
+# seed and sample stand; the options given now for them do not). Survivors
+# are listed with file, line, the change, and the function they are in. Hours
+# for the whole set: run it in the background (nice), by hand, never in CI.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$repo/build-mutants
@@ -64,6 +85,8 @@ seed=1
 sample=0
 only=
 list=
+resume=
+no_map=
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -72,6 +95,8 @@ while [ $# -gt 0 ]; do
     --sample) sample=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --list) list=1; shift ;;
+    --resume) resume=1; shift ;;
+    --no-map) no_map=1; shift ;;
     --keep-going) keep_going=1; shift ;;
     --no-baseline) baseline=; shift ;;
     --tests-from) tests_from=$2; shift 2 ;;
@@ -187,6 +212,8 @@ if [ -n "$generate" ]; then
   "$repo/scripts/deps.sh" $MUTANTS_PACKAGES >&2 || exit 100
   generator=(/usr/bin/python3 "$tree/scripts/mutants-generate.py" --build "$build" --seed "$seed" --sample "$sample")
   [ -n "$only" ] && generator+=(--only "$only")
+  coverage=(/usr/bin/python3 "$repo/scripts/mutants-coverage.py")
+  linux_suite='^(windows_|install_deb_|tst_install$)'
   # libclang reads the files uic and moc make: the program is built (and
   # with it its generated headers) before it is parsed. The tests are built
   # as the faults need them.
@@ -197,11 +224,60 @@ if [ -n "$generate" ]; then
     "${generator[@]}" --list
     exit $?
   fi
-  rm -rf "$gen" && mkdir -p "$gen"
-  log "mutants: making the faults"
-  mapfile -t generated < <("${generator[@]}" --out "$gen/patches") || exit 100
-  [ ${#generated[@]} -gt 0 ] || { log "mutants: no faults"; exit 100; }
-  linux_suite='^(windows_|install_deb_|tst_install$)'
+  if [ -n "$resume" ] && [ -f "$gen/faults.tsv" ] && [ -f "$gen/results.tsv" ]; then
+    # The faults of the run that was stopped, in its order. A fault it left
+    # in the copy is gone already: the copy was made equal to the tree.
+    mapfile -t generated < <(cut -f1 "$gen/faults.tsv")
+    log "mutants: resuming, $(($(wc -l <"$gen/results.tsv") - 1)) of ${#generated[@]} faults done"
+    baseline=
+  else
+    rm -rf "$gen" && mkdir -p "$gen"
+    log "mutants: making the faults"
+    mapfile -t generated < <("${generator[@]}" --out "$gen/patches") || exit 100
+    [ ${#generated[@]} -gt 0 ] || { log "mutants: no faults"; exit 100; }
+    for name in "${generated[@]}"; do
+      id=$(header "$gen/patches/$name" Id)
+      printf '%s\t%s\n' "$name" "${id%%/*}"
+    done >"$gen/faults.tsv"
+    printf 'id\tfolder\tkind\tresult\tby\tfunction\tseconds\n' >"$gen/results.tsv"
+  fi
+
+  # Which tests run which lines, from a build with gcov's counters: a fault
+  # on a line no test runs survives without a build, the others run the tests
+  # that reach them first. Made once for the sources as they are.
+  map=
+  if [ -z "$no_map" ]; then
+    key=$("${coverage[@]}" key --repo "$repo") || exit 100
+    map=$work/coverage/map-$key.json
+    if [ ! -f "$map" ]; then
+      covbuild=$work/coverage/build
+      mkdir -p "$work/coverage"
+      # No optimisation: every line is where the counters say. No ccache:
+      # it holds no such objects, and the precompiled headers save more.
+      # Every program exports gcov's dump and reset for the preloaded
+      # writer below.
+      gcov_calls="-Wl,-u,__gcov_dump -Wl,-u,__gcov_reset -Wl,--export-dynamic-symbol=__gcov_dump"
+      gcov_calls+=" -Wl,--export-dynamic-symbol=__gcov_reset"
+      cmake -S "$repo" -B "$covbuild" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS=--coverage "-DCMAKE_EXE_LINKER_FLAGS=--coverage $gcov_calls" \
+        -DCMAKE_SHARED_LINKER_FLAGS=--coverage -DPELLORA_BUILD_TESTS=ON >"$work/coverage/configure.log" 2>&1 ||
+        { log "mutants: configure failed, see $work/coverage/configure.log"; exit 100; }
+      gcc -shared -fPIC -O2 -o "$work/coverage/dump.so" "$repo/scripts/mutants-coverage-dump.c" -ldl -lpthread ||
+        exit 100
+      log "mutants: building with coverage counters in $covbuild"
+      nice -n 5 cmake --build "$covbuild" -j"$jobs" >"$work/coverage/build.log" 2>&1 ||
+        { log "mutants: the coverage build failed, see $work/coverage/build.log"; exit 100; }
+      log "mutants: the coverage map, every test alone"
+      nice -n 5 "${coverage[@]}" map --repo "$repo" --build "$covbuild" --key "$key" --out "$map" \
+        --exclude "$linux_suite" --preload "$work/coverage/dump.so" || { log "mutants: the coverage map failed"; exit 100; }
+    fi
+    log "mutants: coverage map $map"
+    # Every fault, for the estimate of a whole run (the parse is cached).
+    /usr/bin/python3 "$tree/scripts/mutants-generate.py" --build "$build" >"$gen/all-faults.tsv" || exit 100
+    "${coverage[@]}" estimate --map "$map" --all "$gen/all-faults.tsv" "$gen"/patches/*.patch |
+      tee -a "$gen/progress.txt" >&2
+  fi
+
   # ctest over some tests; prints the first test that failed, if any.
   ctest_run() {
     local out=$1; shift
@@ -213,48 +289,103 @@ if [ -n "$generate" ]; then
     echo "${first:-ctest (status $status)}"
     return 1
   }
+  # The figures so far by folder, and the time the rest would take at the
+  # pace so far.
+  figures() {
+    awk -F'\t' -v when="$(date -u +%H:%M)" '
+      FNR == NR { generated[$2]++; total++; next }
+      FNR > 1 { n[$2, $4]++; done[$2]++; all++; if ($4 != "unreached") { spent += $7; tried++ } }
+      END {
+        split("app keys store system hotkeys", folders, " ")
+        for (i = 1; i <= 5; i++) {
+          f = folders[i]
+          if (!generated[f]) continue
+          printf "%s %-8s %4d generated, %4d done: %4d killed, %4d not reached, %4d surviving, %d not built\n",
+            when, f, generated[f], done[f], n[f, "killed"], n[f, "unreached"], n[f, "survived"],
+            n[f, "nobuild"] + n[f, "unapplied"]
+        }
+        if (tried) printf "%s %d of %d done, %.0f s a fault that a test reaches, the rest about %.1f h\n",
+          when, all, total, spent / tried, (total - all) * spent / tried / 3600
+      }' "$gen/faults.tsv" "$gen/results.tsv"
+  }
   if [ -n "$baseline" ]; then
     log "mutants: baseline, the whole Linux suite"
     failed=$(ctest_run "$gen/baseline.log" -E "$linux_suite") ||
       { log "mutants: $failed fails without any fault, see $gen/baseline.log"; exit 100; }
   fi
-  printf 'id\tfolder\tkind\tresult\tby\tfunction\n' >"$gen/results.tsv"
   survivors=()
   for name in "${generated[@]}"; do
     p=$gen/patches/$name
     id=$(header "$p" Id)
+    # Done before the run was stopped.
+    cut -f1 "$gen/results.tsv" | grep -qxF "$id" && continue
     function=$(header "$p" Function)
     folder=${id%%/*}
     kind=${id##*:}; kind=${kind%%.*}
-    read -r -a first <<<"$(header "$p" Tests)"
-    first_re="^($(IFS='|'; echo "${first[*]}"))\$"
+    started=$SECONDS
     log "mutants: $id"
-    if ! patch -p1 -d "$tree" --forward --silent <"$p" >"$work/patch.log" 2>&1; then
+    # The tests to run first, in order, and the programs they need.
+    # A test's programs are built just before it runs: most faults are
+    # killed by the first test, and each program is a link of its own.
+    first=() programs=()
+    if [ -n "$map" ]; then
+      while read -r t _seconds needs; do
+        first+=("$t")
+        programs+=("${needs:-all}")
+      done < <("${coverage[@]}" tests --map "$map" "$p")
+    else
+      read -r -a first <<<"$(header "$p" Tests)"
+      for t in "${first[@]}"; do programs+=("$t"); done
+    fi
+    first_re="^($(IFS='|'; echo "${first[*]}"))\$"
+    if [ -n "$map" ] && [ ${#first[@]} -eq 0 ]; then
+      result=unreached by=
+      printf 'SURVIVED  %s (not reached by any test)\n' "$id"
+      survivors+=("$p")
+    elif ! patch -p1 -d "$tree" --forward --silent <"$p" >"$work/patch.log" 2>&1; then
       log "mutants: $id does not apply: $(cat "$work/patch.log")"
       patch -p1 -d "$tree" -R --silent <"$p" >/dev/null 2>&1
       result=unapplied by=
-    elif ! build_tree "${first[@]}"; then
-      printf 'nobuild   %s\n' "$id"
-      cp "$work/build.log" "$gen/$name.build.log"
-      result=nobuild by=
-    elif by=$(ctest_run "$gen/$name.first.log" -R "$first_re"); then
-      # The likely tests let it through: the whole suite decides.
-      if ! nice -n 5 cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1; then
-        printf 'nobuild   %s\n' "$id"
-        result=nobuild by=
-      elif by=$(ctest_run "$gen/$name.suite.log" -E "$linux_suite|$first_re"); then
-        result=survived by=
-        printf 'SURVIVED  %s\n' "$id"
-        survivors+=("$p")
-      else
-        result=killed
-      fi
     else
-      result=killed
+      # One at a time, cheapest first: the first that fails decides.
+      result='' by=''
+      for i in "${!first[@]}"; do
+        targets=()
+        for program in ${programs[$i]}; do
+          [ "$program" = all ] || targets+=(--target "$program")
+        done
+        if ! nice -n 5 cmake --build "$build" -j"$jobs" "${targets[@]}" >"$work/build.log" 2>&1; then
+          printf 'nobuild   %s\n' "$id"
+          cp "$work/build.log" "$gen/$name.build.log"
+          result=nobuild
+          break
+        fi
+        if ! by=$(ctest_run "$gen/$name.first.log" -R "^${first[$i]}\$"); then
+          result=killed
+          break
+        fi
+      done
+      if [ -z "$result" ]; then
+        # The likely tests let it through: the whole suite decides.
+        if ! nice -n 5 cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1; then
+          printf 'nobuild   %s\n' "$id"
+          result=nobuild by=
+        elif by=$(ctest_run "$gen/$name.suite.log" -E "$linux_suite|$first_re"); then
+          result=survived by=
+          printf 'SURVIVED  %s\n' "$id"
+          survivors+=("$p")
+        else
+          result=killed
+        fi
+      fi
+      [ "$result" = nobuild ] && by=
+      patch -p1 -d "$tree" -R --silent <"$p" >/dev/null 2>&1 || { log "mutants: cannot take $id out again"; exit 100; }
     fi
     [ "$result" = killed ] && printf 'killed    %-50s by %s\n' "$id" "$by"
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$id" "$folder" "$kind" "$result" "$by" "$function" >>"$gen/results.tsv"
-    patch -p1 -d "$tree" -R --silent <"$p" >/dev/null 2>&1 || { log "mutants: cannot take $id out again"; exit 100; }
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%d\n' "$id" "$folder" "$kind" "$result" "$by" "$function" \
+      $((SECONDS - started)) >>"$gen/results.tsv"
+    figures >"$gen/figures.txt"
+    tee -a "$gen/progress.txt" <"$gen/figures.txt" >&2
   done
   echo
   awk -F'\t' 'NR > 1 {n[$4]++} END {for (r in n) printf "%s %d  ", r, n[r]; print ""}' "$gen/results.tsv"

@@ -60,6 +60,8 @@ public:
     QString session;
     uint responseCode = 0;
     QStringList activated;
+    // The session of the last press the portal announced, whoever's it is.
+    QString lastPressedSession;
 
 private Q_SLOTS:
     void onResponse(const QDBusMessage &message)
@@ -76,6 +78,7 @@ private Q_SLOTS:
         const QString path = handle.userType() == qMetaTypeId<QDBusObjectPath>()
                                  ? handle.value<QDBusObjectPath>().path()
                                  : handle.toString();
+        lastPressedSession = path;
         if (!session.isEmpty() && path == session)
             activated << message.arguments().value(1).toString();
     }

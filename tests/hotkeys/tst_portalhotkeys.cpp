@@ -4,6 +4,9 @@
 #include "hotkeys/PortalHotkeys_xdg.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -332,6 +335,48 @@ private Q_SLOTS:
 
         xdotool(QStringLiteral("ctrl+alt+5"));
         QTRY_COMPARE(activated.count(), 1);
+    }
+
+    // The desktop may end a program's session on its own (its settings
+    // revoke it, say): the backend closes it and the portal says Closed.
+    // The hotkeys are bound again in a new session and work as before.
+    void desktopClosingTheSessionBindsAgain()
+    {
+        QxtGlobalShortcut shortcut;
+        QSignalSpy activated(&shortcut, &QxtGlobalShortcut::activated);
+        QVERIFY(shortcut.setShortcut(QKeySequence("Ctrl+Alt+4")));
+        waitBound(0x34);
+        // Our session's handle, as every client of the portal sees it.
+        PortalTestClient desktop(QStringLiteral("the-desktop"));
+        xdotool(QStringLiteral("ctrl+alt+4"));
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.lastPressedSession.isEmpty(), 10000);
+        const QString closedSession = desktop.lastPressedSession;
+
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QString backend =
+            bus.interface()->serviceOwner(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"));
+        QVERIFY(!backend.isEmpty());
+        const QDBusMessage closed = bus.call(QDBusMessage::createMethodCall(
+            backend, closedSession, QStringLiteral("org.freedesktop.impl.portal.Session"), QStringLiteral("Close")));
+        QCOMPARE(closed.type(), QDBusMessage::ReplyMessage);
+
+        // Pressed until a press arrives: a press that comes before the new
+        // session is bound is lost, as it would be for the user.
+        const bool works = QTest::qWaitFor(
+            [&] {
+                xdotool(QStringLiteral("ctrl+alt+4"));
+                return QTest::qWaitFor([&] { return activated.count() > 1; }, 2000);
+            },
+            60000);
+        QVERIFY2(works, "the hotkey never worked again after the desktop closed its session");
+        QCOMPARE(portal->reportedTrigger(0x34), QStringLiteral("Ctrl+Alt+4"));
+        // In a session of its own, not the closed one.
+        desktop.lastPressedSession.clear();
+        xdotool(QStringLiteral("ctrl+alt+4"));
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.lastPressedSession.isEmpty(), 10000);
+        QVERIFY(desktop.lastPressedSession != closedSession);
+        flushPresses();
     }
 
     // Last: it replaces the chain's portal.

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -248,6 +249,58 @@ private Q_SLOTS:
         expected.workingDirectory = dir->path();
         expected.bringForward = true;
         QVERIFY(again.options() == expected);
+    }
+
+    // "..." beside the working folder asks the file dialog for a folder: one
+    // chosen there fills the field (the native spelling), a dialog left with
+    // Escape leaves what was typed.
+    void browseButtonChoosesTheWorkingFolder_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("a folder chosen") << true;
+        QTest::newRow("dialog cancelled") << false;
+    }
+    void browseButtonChoosesTheWorkingFolder()
+    {
+        QFETCH(bool, choose);
+        setAttr("fullFilePath", program());
+        QVERIFY(QDir(dir->path()).mkdir("chosen"));
+        const QString chosen = dir->filePath("chosen");
+        PushButton *key = nullptr;
+        const auto window = shownKey(&key);
+        QVERIFY(window);
+        KeyOptionsDialog *dialog = openProperties(key);
+        QVERIFY(dialog);
+        auto *field = part<QLineEdit>(dialog, "workingDirectoryEdit");
+        type(field, "typed");
+
+        bool asked = false;
+        QObject context;
+        // The file dialog runs its own loop: the user answers it there.
+        QTimer::singleShot(0, &context, [&] {
+            QFileDialog *files = nullptr;
+            if (!QTest::qWaitFor([&] { return (files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())); },
+                                 10000))
+                return;
+            asked = true;
+            if (!choose) {
+                QTest::keyClick(files, Qt::Key_Escape);
+                return;
+            }
+            auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->selectAll();
+            QTest::keyClicks(name, chosen);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(part<QPushButton>(dialog, "browseButton"), Qt::LeftButton);
+        QTRY_VERIFY(asked);
+        QTRY_VERIFY(!qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+        QCOMPARE(field->text(), choose ? QDir::toNativeSeparators(chosen) : QStringLiteral("typed"));
+
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QTRY_VERIFY(!KeyOptionsDialog::openFor(key));
+        QCOMPARE(key->options().workingDirectory, choose ? chosen : QStringLiteral("typed"));
     }
 
     void optionsThatDoNotApplyAreDisabledWithTheReason_data()

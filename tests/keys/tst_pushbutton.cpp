@@ -242,6 +242,34 @@ private Q_SLOTS:
         QCOMPARE(shell->calls.size(), 1);
     }
 
+    // Pressed with the mouse and left with the button held, a key comes up,
+    // and goes down again when the pointer comes back; let go away from it,
+    // it does nothing.
+    void pressedKeyFollowsThePointer()
+    {
+        QWidget window;
+        window.resize(300, 150);
+        auto *key = new PushButton(false, 6, &window);
+        key->setGeometry(10, 10, 120, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWindow *handle = window.windowHandle();
+        const QPoint on = key->geometry().center();
+        const QPoint off(250, 60);
+
+        QTest::mousePress(handle, Qt::LeftButton, {}, on);
+        QVERIFY(key->isDown());
+        QTest::mouseMove(handle, off);
+        QTRY_VERIFY(!key->isDown());
+        QTest::mouseMove(handle, on);
+        QTRY_VERIFY(key->isDown());
+        QTest::mouseMove(handle, off);
+        QTRY_VERIFY(!key->isDown());
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, off);
+        QVERIFY(!key->isDown());
+        QCOMPARE(shell->calls.size(), 0);
+    }
+
     void dropFromAnotherProgram_data()
     {
         QTest::addColumn<bool>("textToo");
