@@ -123,4 +123,4 @@ for ((b = 0; b < blocks; b++)); do
   done
 done
 
-bench_latency_table pellora sxhkd "ratio of medians, Pellora / sxhkd (goal: <= 0.80)"
+bench_latency_table pellora sxhkd "ratio of medians, Pellora / sxhkd (goal: <= 0.50)"
