@@ -459,7 +459,9 @@ private Q_SLOTS:
         const QDomDocument doc = readDocument(app.config());
         QCOMPARE(keyAttribute(doc, "KeypadMain", 2, "fullFilePath"), a);
         QCOMPARE(keyAttribute(doc, "KeypadMain", 1, "alias"), QStringLiteral("first"));
-        auto options = [&doc](int number) {
+        // The options are saved after the targets, one after the other.
+        auto options = [&app](int number) {
+            const QDomDocument doc = readDocument(app.config());
             QStringList present;
             const QDomElement key =
                 doc.documentElement().firstChildElement("KeypadMain").firstChildElement(QStringLiteral("Num%1").arg(number));
@@ -468,8 +470,8 @@ private Q_SLOTS:
                     present << name + QStringLiteral("=") + key.attribute(name);
             return present;
         };
-        QCOMPARE(options(1), QStringList{"workingDirectory=" + dir->path()});
-        QCOMPARE(options(2), (QStringList{"arguments=-v 'x y'", "bringForward=1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(options(1), QStringList{"workingDirectory=" + dir->path()}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(options(2), (QStringList{"arguments=-v 'x y'", "bringForward=1"}), 10000);
     }
 
     // A key taken up shows itself under the pointer (not the toolkit's small
