@@ -47,6 +47,12 @@ bool isBlack(QRgb c)
     return qMax(qMax(qRed(c), qGreen(c)), qBlue(c)) < 24;
 }
 
+// The slate gradient of a highlighted menu item and of the dialogs' buttons.
+bool isSlate(QRgb c)
+{
+    return distance(c, QColor(0x66, 0x74, 0x81).rgb()) <= 12 && distance(c, QColor(0x56, 0x63, 0x73).rgb()) <= 12;
+}
+
 // How wide a check box's text is drawn, in device pixels at that scale: the
 // same font on this display, measured the way the screenshot is.
 int inkWidth(const QString &text, qreal scale)
@@ -174,6 +180,26 @@ public:
             current = photograph(area);
         } while (current != previous && clock.elapsed() < 10000);
         return current;
+    }
+
+    // Right-clicks key 5, in the middle of the main grid, and returns the
+    // frame of the menu it opens; empty when none came.
+    QRect openKeyMenu() const
+    {
+        const QPoint key5 = window.topLeft() + QPoint(window.width() * 45 / 100, window.height() * 30 / 100);
+        const auto before = windows();
+        xdotool({QStringLiteral("mousemove"), QString::number(key5.x()), QString::number(key5.y()),
+                 QStringLiteral("click"), QStringLiteral("3")});
+        QRect menu;
+        QElapsedTimer clock;
+        clock.start();
+        while (menu.isEmpty() && clock.elapsed() < 10000) {
+            QTest::qWait(100);
+            for (const auto &w : windows())
+                if (w.first != windowId && !before.contains(w))
+                    menu = w.second;
+        }
+        return menu;
     }
 
     // Starts a copy of Pellora of its own, so that its configuration is
@@ -428,22 +454,8 @@ void tst_ThemeScreenshot::keyMenuIsBlueOnGrey()
 {
     Session *s = session();
     QVERIFY(s);
-    const QRect window = s->window;
-    // Key 5, in the middle of the main grid, opens its menu on a right click.
-    const QPoint key5 = window.topLeft() + QPoint(window.width() * 45 / 100, window.height() * 30 / 100);
     const auto before = s->windows();
-    s->xdotool({QStringLiteral("mousemove"), QString::number(key5.x()), QString::number(key5.y()),
-                QStringLiteral("click"), QStringLiteral("3")});
-
-    QRect menu;
-    QElapsedTimer clock;
-    clock.start();
-    while (menu.isEmpty() && clock.elapsed() < 10000) {
-        QTest::qWait(100);
-        for (const auto &w : s->windows())
-            if (w.first != s->windowId && !before.contains(w))
-                menu = w.second;
-    }
+    const QRect menu = s->openKeyMenu();
     QVERIFY2(!menu.isEmpty(), "no menu opened");
     const QImage shot = s->settled(menu);
     keep(shot, QStringLiteral("key-menu ") + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png"));
@@ -460,11 +472,8 @@ void tst_ThemeScreenshot::keyMenuIsBlueOnGrey()
     const QPoint inside(menu.center().x(), menu.top() + menu.height() * 11 / 12);
     for (int dx : {-10, 0})
         s->xdotool({QStringLiteral("mousemove"), QString::number(inside.x() + dx), QString::number(inside.y())});
-    auto slate = [](QRgb c) {
-        return distance(c, QColor(0x66, 0x74, 0x81).rgb()) <= 12 && distance(c, QColor(0x56, 0x63, 0x73).rgb()) <= 12;
-    };
     QImage highlighted;
-    QVERIFY(waitFor([&] { return count(highlighted = s->photograph(menu), highlighted.rect(), slate) > 500; }));
+    QVERIFY(waitFor([&] { return count(highlighted = s->photograph(menu), highlighted.rect(), isSlate) > 500; }));
     keep(highlighted, QStringLiteral("key-menu-highlight ") + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png"));
     QVERIFY(count(highlighted, highlighted.rect(), [](QRgb c) { return near(c, QColor(0xE7, 0xEC, 0xF0), 24); }) > 20);
 
@@ -479,12 +488,8 @@ void tst_ThemeScreenshot::keyPropertiesHaveTheProgramsButtons()
 {
     Session *s = session();
     QVERIFY(s);
-    const QRect window = s->window;
-    const QPoint key5 = window.topLeft() + QPoint(window.width() * 45 / 100, window.height() * 30 / 100);
     const auto before = s->windows();
-    s->xdotool({QStringLiteral("mousemove"), QString::number(key5.x()), QString::number(key5.y()),
-                QStringLiteral("click"), QStringLiteral("3")});
-    QVERIFY(waitFor([&] { return s->windows().size() > before.size(); }));
+    QVERIFY2(!s->openKeyMenu().isEmpty(), "no menu opened");
     // Up from the menu's top wraps to its last item, "属性…".
     s->xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
 
@@ -495,14 +500,11 @@ void tst_ThemeScreenshot::keyPropertiesHaveTheProgramsButtons()
                 dialog = w.second;
         return !dialog.isEmpty();
     }));
-    auto slate = [](QRgb c) {
-        return distance(c, QColor(0x66, 0x74, 0x81).rgb()) <= 12 && distance(c, QColor(0x56, 0x63, 0x73).rgb()) <= 12;
-    };
     const int buttonArea = qRound(70 * s->scale) * qRound(20 * s->scale);
     QImage shot;
-    const bool slateButtons = waitFor([&] { return count(shot = s->photograph(dialog), shot.rect(), slate) > buttonArea; });
+    const bool slateButtons = waitFor([&] { return count(shot = s->photograph(dialog), shot.rect(), isSlate) > buttonArea; });
     keep(shot, QStringLiteral("key-properties ") + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png"));
-    QVERIFY2(slateButtons, qPrintable(QString::number(count(shot, shot.rect(), slate))));
+    QVERIFY2(slateButtons, qPrintable(QString::number(count(shot, shot.rect(), isSlate))));
 
     s->xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(waitFor([&] { return s->windows().size() == before.size(); }));
