@@ -12,7 +12,7 @@
 # KP_Begin, so its binding names that one: same key, same grab).
 # Only one program can hold the key grabs, so they take turns in blocks: one
 # program is started, answers BLOCK presses of each combination, is stopped,
-# and the other one takes over; the order alternates from block to block.
+# and the next one takes over; the order rotates from block to block.
 #
 # One xdotool process reads its commands from a pipe ("xdotool -"), so the time
 # taken just before a "key --delay 0 ..." line is written to it is the moment
