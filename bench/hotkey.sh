@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Hotkey to launch: Pellora against sxhkd, taking turns in one run.
+# Hotkey to launch: Pellora against sxhkd, taking turns in one run, and the
+# floor beside them.
 #
 #   bench/hotkey.sh [PRESSES] [BLOCK]   (default 50 presses of each combination
 #                                        for each program, in blocks of 10)
@@ -11,12 +12,18 @@
 # KP_Begin, so its binding names that one: same key, same grab).
 # Only one program can hold the key grabs, so they take turns in blocks: one
 # program is started, answers BLOCK presses of each combination, is stopped,
-# and the other one takes over; the order alternates from block to block.
+# and the next one takes over; the order rotates from block to block.
 #
 # One xdotool process reads its commands from a pipe ("xdotool -"), so the time
 # taken just before a "key --delay 0 ..." line is written to it is the moment
 # the key is sent, without xdotool's own start-up. Latency = stamp time - that
 # moment. After each launch the script waits 100 ms before the next press.
+#
+# The floor (bench/tools/floor) takes its turns too: it grabs the same two
+# combinations and posix_spawns the target directly on each press, nothing
+# else. Its time is what no launcher can save (xdotool, the X server, one
+# wake-up, the target's own start); the script prints it, its ratio to sxhkd
+# (the best ratio any launcher could reach) and what Pellora takes above it.
 #
 # BENCH_HIDDEN=1: before each of Pellora's presses its window is shown and
 # hidden again with Ctrl+Alt+0 (bench/tools/keytime), then BENCH_HIDDEN_GAP_MS
@@ -59,13 +66,14 @@ start() {
     pellora) "$app/Pellora" >>"$WORK/pellora.log" 2>&1 </dev/null & ;;
     # sxhkd runs each command through $SHELL -c: Debian's /bin/sh (dash).
     sxhkd) SHELL=/bin/sh sxhkd -c "$WORK/sxhkdrc" >>"$WORK/sxhkd.log" 2>&1 </dev/null & ;;
+    floor) "$TOOLS/floor" "$stamp" >>"$WORK/floor.log" 2>&1 </dev/null & ;;
   esac
   daemon_pid=$!
   bench_track "$daemon_pid"
 }
 
 stop() {
-  kill "$daemon_pid"
+  kill "$daemon_pid" 2>/dev/null || true
   wait "$daemon_pid" 2>/dev/null || true
 }
 
@@ -102,7 +110,11 @@ start_ready() {
 
 blocks=$(((presses + block - 1) / block))
 for ((b = 0; b < blocks; b++)); do
-  if ((b % 2 == 0)); then order=(pellora sxhkd); else order=(sxhkd pellora); fi
+  case $((b % 3)) in
+    0) order=(pellora sxhkd floor) ;;
+    1) order=(sxhkd floor pellora) ;;
+    2) order=(floor pellora sxhkd) ;;
+  esac
   for daemon in "${order[@]}"; do
     start_ready "$daemon"
     for ((i = 0; i < block; i++)); do
@@ -124,3 +136,14 @@ for ((b = 0; b < blocks; b++)); do
 done
 
 bench_latency_table pellora sxhkd "ratio of medians, Pellora / sxhkd (goal: <= 0.50)"
+
+echo
+echo "the floor: grab and posix_spawn, nothing else (ms)"
+printf '%-8s %8s %8s %8s %6s %14s %16s\n' key median p10 p90 n "floor / sxhkd" "Pellora - floor"
+for key in main keypad; do
+  read -r fm fp10 fp90 fn < <(bench_stats <"$WORK/floor-$key")
+  read -r pm _ < <(bench_stats <"$WORK/pellora-$key")
+  read -r sm _ < <(bench_stats <"$WORK/sxhkd-$key")
+  printf '%-8s %8.2f %8.2f %8.2f %6d %14s %16s\n' "$key" "$fm" "$fp10" "$fp90" "$fn" "$(bench_ratio "$fm" "$sm")" \
+    "$(awk -v p="$pm" -v f="$fm" 'BEGIN { printf "%.2f", p - f }')"
+done

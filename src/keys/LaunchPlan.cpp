@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
+#include <QMutex>
 
 namespace {
 
@@ -65,7 +67,7 @@ LaunchPlan throughInterpreter(const Interpreter &interpreter, const QString &tar
     return p;
 }
 
-LaunchPlan planWithoutOptions(const QString &target, const Interpreters &interpreters);
+LaunchPlan planWithoutOptions(const QString &target, const std::function<Interpreters()> &interpreters);
 
 // The windowless Python beside the configured one ("python.exe" and
 // "pythonw.exe" come together in every Windows installation); empty where
@@ -83,6 +85,12 @@ QString windowlessPython(const QString &python)
 } // namespace
 
 LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters, const KeyOptions &options)
+{
+    return planLaunch(target, [&interpreters] { return interpreters; }, options);
+}
+
+LaunchPlan planLaunch(const QString &target, const std::function<Interpreters()> &interpreters,
+                      const KeyOptions &options)
 {
     using Kind = LaunchPlan::Kind;
     LaunchPlan p = planWithoutOptions(target, interpreters);
@@ -112,7 +120,7 @@ LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters, c
 
 namespace {
 
-LaunchPlan planWithoutOptions(const QString &target, const Interpreters &interpreters)
+LaunchPlan planWithoutOptions(const QString &target, const std::function<Interpreters()> &readInterpreters)
 {
     using Kind = LaunchPlan::Kind;
     if (target.isEmpty())
@@ -132,11 +140,13 @@ LaunchPlan planWithoutOptions(const QString &target, const Interpreters &interpr
     const QFileInfo info(target);
     const QString suffix = info.suffix();
     if (suffix == QLatin1String("py")) {
+        const Interpreters interpreters = readInterpreters();
         if (interpreters.python.path.isEmpty() || !QFileInfo::exists(interpreters.python.path))
             return plan(Kind::NeedsInterpreter, target);
         return throughInterpreter(interpreters.python, target);
     }
     if (suffix == QLatin1String("bat")) {
+        const Interpreters interpreters = readInterpreters();
         if (interpreters.cmd.path.isEmpty())
             return refused(QStringLiteral("no command interpreter is set for batch files (ScriptInterpreter/Cmd "
                                           "\"path\"), not started: %1")
@@ -159,7 +169,9 @@ LaunchPlan planWithoutOptions(const QString &target, const Interpreters &interpr
 
 } // namespace
 
-bool isDocumentByName(const QString &fileName)
+namespace {
+
+bool typeSaysDocument(const QString &fileName)
 {
     const QMimeDatabase types;
     const QMimeType type = types.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
@@ -170,4 +182,28 @@ bool isDocumentByName(const QString &fileName)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool isDocumentByName(const QString &fileName)
+{
+    // For a name without an extension of its own (most programs here) the
+    // database tries every pattern it has, compiling each anew: a fifth of a
+    // millisecond on every hotkey press. The answer for a name does not
+    // change while the program runs; keys launch the same few names again.
+    static QMutex mutex;
+    static QHash<QString, bool> answers;
+    {
+        const QMutexLocker lock(&mutex);
+        const auto known = answers.constFind(fileName);
+        if (known != answers.cend())
+            return known.value();
+    }
+    const bool document = typeSaysDocument(fileName);
+    const QMutexLocker lock(&mutex);
+    if (answers.size() >= 256)
+        answers.clear();
+    answers.insert(fileName, document);
+    return document;
 }

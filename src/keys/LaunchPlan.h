@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the launcher does with one target, decided from the text alone (its
 // form, its suffix, whether it names a folder); the launcher carries it out.
 struct LaunchPlan {
@@ -49,6 +51,10 @@ struct LaunchPlan {
 // interpreter where there is one, and starts a batch file without a console.
 // Arguments that do not split (an open quote) refuse the launch.
 LaunchPlan planLaunch(const QString &target, const Interpreters &interpreters, const KeyOptions &options = {});
+// The same, asking for the interpreters only when the target is a script
+// ("py", "bat"): a program's launch need not wait for the settings.
+LaunchPlan planLaunch(const QString &target, const std::function<Interpreters()> &interpreters,
+                      const KeyOptions &options = {});
 
 // Whether a file name says "document": its extension is one the MIME
 // database knows, for a type that is neither a program nor a script (those

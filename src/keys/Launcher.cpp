@@ -57,14 +57,19 @@ bool Launcher::startsWithoutWindow(const LaunchPlan &plan)
     return plan.kind == LaunchPlan::Kind::Start || PlatformShell::instance()->runsAsProgram(plan.target);
 }
 
-void Launcher::startProgram(const LaunchPlan &plan)
+void Launcher::startProgram(const LaunchPlan &plan, const std::function<void()> &afterStart)
 {
     PlatformShell *shell = PlatformShell::instance();
     if (plan.kind == LaunchPlan::Kind::RunOrOpen) {
         shell->runOrOpen(plan.target, plan.arguments, startOptions(plan));
+        if (afterStart)
+            afterStart();
         return;
     }
-    if (shell->startDetached(plan.program, plan.arguments, startOptions(plan)))
+    const bool started = shell->startDetached(plan.program, plan.arguments, startOptions(plan));
+    if (afterStart)
+        afterStart();
+    if (started)
         LOG_INFO("%s --> %s", qUtf8Printable(plan.program), qUtf8Printable(plan.arguments.join(' ')));
 }
 
@@ -74,11 +79,29 @@ Launcher::Outcome Launcher::launch(const ConfigStore::KeyBinding &binding)
     PlatformShell *shell = PlatformShell::instance();
     // Read once per launch: the settings may have changed since the last.
     // The store answers from memory and reads the file only when it changed.
-    const Interpreters interpreters = ConfigStore::configuration().interpreters();
+    bool read = false;
+    Interpreters interpreters;
+    const auto readInterpreters = [&read, &interpreters] {
+        if (!read)
+            interpreters = ConfigStore::configuration().interpreters();
+        read = true;
+    };
+    const auto interpretersNow = [&readInterpreters, &interpreters] {
+        readInterpreters();
+        return interpreters;
+    };
     QString current = binding.target;
     for (int linksFollowed = 0;; ++linksFollowed) {
         LOG_INFO("%s", qUtf8Printable(current));
-        const LaunchPlan plan = planLaunch(current, interpreters, binding.options);
+        const LaunchPlan plan = planLaunch(current, interpretersNow, binding.options);
+        // A program that needs no interpreter and nothing of the window
+        // starts first: the settings are read, and logged, once it is on its
+        // way, so a hotkey's launch waits for nothing it does not use.
+        if (!read && startsWithoutWindow(plan)) {
+            startProgram(plan, readInterpreters);
+            return Outcome::Done;
+        }
+        readInterpreters();
         switch (plan.kind) {
         case Kind::Nothing:
             return Outcome::Done;

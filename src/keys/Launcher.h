@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // Carries out launch plans through the platform shell: follows links in a
 // loop, starts programs, opens documents, addresses and folders. What needs
 // the user (a Python script with no interpreter set) is not asked here, in
@@ -30,8 +32,9 @@ public:
     // may be carried out before the window exists, on any thread.
     static bool startsWithoutWindow(const LaunchPlan &plan);
     // Starts what a Start or RunOrOpen plan names, its options already
-    // checked; logs the start as every launch does.
-    static void startProgram(const LaunchPlan &plan);
+    // checked; logs the start as every launch does. `afterStart`, when
+    // given, runs once the program is on its way, before that log line.
+    static void startProgram(const LaunchPlan &plan, const std::function<void()> &afterStart = {});
 
     // How many links in a row are followed; a longer chain is taken for a
     // cycle of links.

@@ -36,6 +36,8 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+#include <optional>
+
 namespace {
 bool hasNonBlank(const QString &text)
 {
@@ -660,9 +662,14 @@ void PushButton::bindGlobalShortcut()
 
 void PushButton::activate(Activation how)
 {
+    // A launch's lines are written once the program is on its way; what
+    // asks the user (a paste, the notice of a missing target) comes after
+    // them as before.
+    std::optional<Log::Held> heldLog(std::in_place);
     if (how == Activation::Hotkey)
         LOG_INFO("%s", qUtf8Printable(fullFilePath));
     if (fullFilePath.isEmpty()) {
+        heldLog.reset();
         if (how == Activation::Hotkey)
             paste();
         return;
@@ -670,6 +677,7 @@ void PushButton::activate(Activation how)
     // The file or folder may have gone since it was bound (deleted, a stick
     // pulled out); a web address is always there.
     if (!isValidTarget(fullFilePath)) {
+        heldLog.reset();
         targetGone();
         return;
     }

@@ -1,6 +1,10 @@
 #include "system/Log.h"
 
 #include <QMessageLogger>
+#include <QPair>
+#include <QVector>
+
+#include <utility>
 
 QString Log::functionName(const char *prettyFunction)
 {
@@ -56,7 +60,48 @@ QString escapeControls(const QString &text)
 
 } // namespace
 
+namespace {
+
+struct HeldLines {
+    int depth = 0;
+    QVector<QPair<Log::Level, QString>> lines;
+};
+
+HeldLines &heldLines()
+{
+    thread_local HeldLines held;
+    return held;
+}
+
+} // namespace
+
+Log::Held::Held()
+{
+    ++heldLines().depth;
+}
+
+Log::Held::~Held()
+{
+    HeldLines &held = heldLines();
+    if (--held.depth > 0)
+        return;
+    const QVector<QPair<Level, QString>> lines = std::move(held.lines);
+    held.lines.clear();
+    for (const auto &line : lines)
+        writeNow(line.first, line.second);
+}
+
 void Log::write(Level level, const QString &line)
+{
+    HeldLines &held = heldLines();
+    if (held.depth > 0) {
+        held.lines.append(qMakePair(level, line));
+        return;
+    }
+    writeNow(level, line);
+}
+
+void Log::writeNow(Level level, const QString &line)
 {
     // The header and the frame of the format stay as they are: its own line
     // feed and tab separate the header from the message.

@@ -20,6 +20,21 @@ public:
     // (bidirectional controls, line and paragraph separators) "\uXXXX": no
     // terminal escape sequence or disguised name reaches a log raw.
     static void write(Level level, const QString &line);
+
+    // While one lives on a thread, that thread's lines are kept and written
+    // when the outermost one ends, in their order: a hotkey's launch writes
+    // its lines once the program is on its way, not before.
+    class Held
+    {
+    public:
+        Held();
+        ~Held();
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+    };
+
+private:
+    static void writeNow(Level level, const QString &line);
 };
 
 // The format is a string literal, so a message's text is always an argument

@@ -242,6 +242,39 @@ private Q_SLOTS:
         QCOMPARE(shell->calls.size(), 1);
     }
 
+    // A hotkey's launch writes its lines once the target is handed over:
+    // none before, all of them after, in their order, the key's own first.
+    void hotkeyLaunchLogsAfterTheHandOver_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("program") << "tool.exe" << "startDetached";
+        QTest::newRow("document") << "notes.txt" << "openDocument";
+    }
+    void hotkeyLaunchLogsAfterTheHandOver()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, operation);
+        const QString target = file(name);
+        setAttr(false, 6, "fullFilePath", target);
+        setAttr(false, 6, "shortcuts", "Alt|Ctrl");
+        PushButton key(false, 6);
+        LogCapture log;
+        int linesAtHandOver = -1;
+        shell->onHandOver = [&log, &linesAtHandOver] { linesAtHandOver = log.all().size(); };
+        press(0x36, 3);
+
+        QCOMPARE(shell->calls.size(), 1);
+        QCOMPARE(shell->calls.first().operation, operation);
+        QCOMPARE(linesAtHandOver, 0);
+        const QStringList messages = log.messages();
+        QVERIFY2(messages.size() >= 2, qPrintable(messages.join('\n')));
+        QCOMPARE(messages.at(0), target);
+        QCOMPARE(messages.at(1), target);
+        if (operation == QLatin1String("startDetached"))
+            QCOMPARE(messages.last(), target + " --> ");
+    }
+
     // Pressed with the mouse and left with the button held, a key comes up,
     // and goes down again when the pointer comes back; let go away from it,
     // it does nothing.

@@ -38,6 +38,43 @@ QStringList errorLines(const LogCapture &log)
     return out;
 }
 
+// Notes how many lines had been logged when a program was handed to it;
+// takes the files named "run-me" for programs.
+class StartMarkingShell : public RecordingShell
+{
+public:
+    explicit StartMarkingShell(const LogCapture &log) : log(log) {}
+    bool runsAsProgram(const QString &path) const override { return path.endsWith(QLatin1String("/run-me")); }
+    void runOrOpen(const QString &path, const QStringList &arguments, const StartOptions &options) override
+    {
+        linesAtStart << log.all().size();
+        RecordingShell::runOrOpen(path, arguments, options);
+    }
+    void openDocument(const QString &path) override
+    {
+        linesAtStart << log.all().size();
+        RecordingShell::openDocument(path);
+    }
+    bool startDetached(const QString &program, const QStringList &arguments, const StartOptions &options) override
+    {
+        linesAtStart << log.all().size();
+        return RecordingShell::startDetached(program, arguments, options);
+    }
+    QList<int> linesAtStart;
+
+private:
+    const LogCapture &log;
+};
+
+int firstMessageStartingWith(const QStringList &messages, const QString &start)
+{
+    for (int i = 0; i < messages.size(); ++i) {
+        if (messages.at(i).startsWith(start))
+            return i;
+    }
+    return -1;
+}
+
 QString kindName(LaunchPlan::Kind kind)
 {
     switch (kind) {
@@ -436,6 +473,62 @@ private Q_SLOTS:
         QCOMPARE(plan.arguments, wanted);
         QCOMPARE(plan.noConsole, noConsole);
         QCOMPARE(plan.workingDirectory, tmp.path());
+    }
+
+    // What a file's name says (a document, or nothing) is the same on every
+    // launch of it, the first and the ones after.
+    void documentByNameOnEveryLaunch_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text") << "notes.txt" << "OpenDocument";
+        QTest::newRow("archive with two extensions") << "backup.tar.gz" << "OpenDocument";
+        QTest::newRow("shell script") << "build.sh" << "RunOrOpen";
+        QTest::newRow("no extension") << "run-me" << "RunOrOpen";
+        QTest::newRow("extension nobody knows") << "tool.zq9" << "RunOrOpen";
+    }
+
+    void documentByNameOnEveryLaunch()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        for (int launch = 1; launch <= 3; ++launch)
+            QCOMPARE(kindName(planLaunch(tmp.filePath(name), Interpreters()).kind), kind);
+    }
+
+    // A program that needs no interpreter is handed over before the
+    // interpreter settings are read: its launch waits for nothing it does not
+    // use. The read is still logged, and before the start's own line. A
+    // script needs the settings first; so does what the desktop opens.
+    void programStartsBeforeTheSettingsAreRead_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("program by its suffix") << "{tmp}/tool.exe" << "startDetached" << false;
+        QTest::newRow("program file") << "{tmp}/run-me" << "runOrOpen" << false;
+        QTest::newRow("script") << "{tmp}/job.py" << "startDetached" << true;
+        QTest::newRow("document") << "{tmp}/doc.txt" << "openDocument" << true;
+    }
+
+    void programStartsBeforeTheSettingsAreRead()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, operation);
+        QFETCH(bool, readFirst);
+        setInterpreters(python, "", "cmd", "/k");
+        LogCapture capture;
+        StartMarkingShell shell(capture);
+        Launcher::instance()->launch(ConfigStore::KeyBinding(expand(target)));
+
+        QCOMPARE(shell.calls.size(), 1);
+        QCOMPARE(shell.calls.first().operation, operation);
+        const QStringList messages = capture.messages();
+        const int read = firstMessageStartingWith(messages, QStringLiteral("Python, nodes count:"));
+        QVERIFY2(read >= 0, qPrintable(messages.join('\n')));
+        QCOMPARE(read < shell.linesAtStart.first(), readFirst);
+        if (operation == QLatin1String("startDetached"))
+            QVERIFY(read < firstMessageStartingWith(messages, expand(shell.calls.first().program + " --> ")));
     }
 };
 

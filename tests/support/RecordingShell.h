@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <functional>
+
 // Stands in for the desktop: records which operation a target reached, with
 // which exact program and arguments.
 class RecordingShell : public PlatformShell
@@ -22,15 +24,15 @@ public:
     RecordingShell(const RecordingShell &) = delete;
     RecordingShell &operator=(const RecordingShell &) = delete;
 
-    void openUrl(const QString &address) override { calls.append({"openUrl", address, {}, {}}); }
-    void openDocument(const QString &path) override { calls.append({"openDocument", path, {}, {}}); }
+    void openUrl(const QString &address) override { record({"openUrl", address, {}, {}}); }
+    void openDocument(const QString &path) override { record({"openDocument", path, {}, {}}); }
     void runOrOpen(const QString &path, const QStringList &arguments, const StartOptions &options) override
     {
-        calls.append({"runOrOpen", path, arguments, options});
+        record({"runOrOpen", path, arguments, options});
     }
     bool startDetached(const QString &program, const QStringList &arguments, const StartOptions &options) override
     {
-        calls.append({"startDetached", program, arguments, options});
+        record({"startDetached", program, arguments, options});
         return true;
     }
     bool canRunAsAdministrator() const override { return elevates; }
@@ -66,4 +68,14 @@ public:
     }
 
     QList<Call> calls;
+    // Called as a target is handed over to open or start, before it is recorded.
+    std::function<void()> onHandOver;
+
+private:
+    void record(const Call &call)
+    {
+        if (onHandOver)
+            onHandOver();
+        calls.append(call);
+    }
 };
