@@ -240,6 +240,9 @@ Widget::Widget(QWidget *parent)
     new InterpreterPrompt(this);
     // Repainted when a compositing manager starts or stops (paintEvent).
     connect(Compositor::instance(), &Compositor::runningChanged, this, [this] { update(); });
+    // The keys and captions are measured: of the font files read for that,
+    // the first paint needs the few glyphs it draws.
+    releaseDataFilePages();
 }
 
 Widget::~Widget()

@@ -6,3 +6,11 @@
 // can have back for free on their next touch, as Windows does for a program
 // put away. Called once the window is hidden, not on a timer.
 void returnFreedMemory();
+
+// Lets go of the resident pages of data files the program maps read-only
+// (fonts, the MIME and icon caches), not of code. Starting up reads far more
+// of them than a shown window touches again: the captions' face has its
+// hinting measured on reference glyphs spread over its whole file. What is
+// drawn later comes back page by page from the page cache, at no cost but a
+// minor fault. Called once the window is built, before its first paint.
+void releaseDataFilePages();

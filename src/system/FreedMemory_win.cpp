@@ -11,3 +11,9 @@ void returnFreedMemory()
     // wait on the standby list, coming back on their next touch.
     SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
 }
+
+void releaseDataFilePages()
+{
+    // The system's font engine maps the font files itself, outside the
+    // program's working set; the rest waits for the hide.
+}

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
+#include <set>
+#include <string>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -117,7 +121,90 @@ void releaseCleanFilePages()
         madvise(reinterpret_cast<void *>(range.start), range.end - range.start, MADV_DONTNEED);
 }
 
+// A bit of a /proc/self/pagemap entry: the page is in memory, swapped out,
+// or a page of a file (not an anonymous one: in a private mapping of a file,
+// a page copied on write is anonymous).
+constexpr uint64_t kPagePresent = uint64_t(1) << 63;
+constexpr uint64_t kPageSwapped = uint64_t(1) << 62;
+constexpr uint64_t kPageOfFile = uint64_t(1) << 61;
+
+// Whether every page of the range that is in memory is the file's own page,
+// and none is swapped out: the test Anonymous: 0 and Swap: 0 of smaps makes,
+// for one mapping, without the cost of the whole smaps.
+bool onlyFilePages(int pagemap, const Range &range)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const size_t pages = (range.end - range.start) / size_t(pageSize);
+    std::vector<uint64_t> entries(pages);
+    const off_t at = off_t(range.start / size_t(pageSize) * sizeof(uint64_t));
+    const ssize_t size = ssize_t(pages * sizeof(uint64_t));
+    if (pread(pagemap, entries.data(), size_t(size), at) != size)
+        return false;
+    for (const uint64_t entry : entries) {
+        if (entry & kPageSwapped)
+            return false;
+        if ((entry & kPagePresent) && !(entry & kPageOfFile))
+            return false;
+    }
+    return true;
+}
+
+// The mappings of data files: regular files mapped read-only and not
+// executable, whose file is mapped executable nowhere in the process (a
+// library's read-only parts are left alone: its relocated tables are copies),
+// and that hold no page copied on write nor swapped out.
+std::vector<Range> dataFileMappings()
+{
+    std::vector<Range> ranges;
+    FILE *maps = std::fopen("/proc/self/maps", "re");
+    if (!maps)
+        return ranges;
+    struct Mapping {
+        Range range;
+        bool readOnlyData;
+        std::string path;
+    };
+    std::vector<Mapping> mappings;
+    std::set<std::string> code;
+    char *line = nullptr;
+    size_t capacity = 0;
+    while (getline(&line, &capacity, maps) > 0) {
+        uintptr_t start = 0, end = 0;
+        char perms[8] = {};
+        int pathAt = 0;
+        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %7s %*s %*s %*s %n", &start, &end, perms, &pathAt) != 3 ||
+            pathAt <= 0)
+            continue;
+        char *path = line + pathAt;
+        path[std::strcspn(path, "\n")] = '\0';
+        if (!regularFile(path))
+            continue;
+        if (perms[2] == 'x')
+            code.insert(path);
+        mappings.push_back(Mapping{Range{start, end}, perms[0] == 'r' && perms[1] != 'w' && perms[2] != 'x', path});
+    }
+    std::free(line);
+    std::fclose(maps);
+    const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0)
+        return ranges;
+    for (const Mapping &mapping : mappings) {
+        if (mapping.readOnlyData && code.count(mapping.path) == 0 && onlyFilePages(pagemap, mapping.range))
+            ranges.push_back(mapping.range);
+    }
+    close(pagemap);
+    return ranges;
+}
+
 } // namespace
+
+void releaseDataFilePages()
+{
+    // Safe for the reasons given above releaseCleanFilePages(): only pages
+    // that hold exactly what the file holds are let go of.
+    for (const Range &range : dataFileMappings())
+        madvise(reinterpret_cast<void *>(range.start), range.end - range.start, MADV_DONTNEED);
+}
 
 void returnFreedMemory()
 {
