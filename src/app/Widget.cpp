@@ -240,8 +240,13 @@ Widget::Widget(QWidget *parent)
     new InterpreterPrompt(this);
     // Repainted when a compositing manager starts or stops (paintEvent).
     connect(Compositor::instance(), &Compositor::runningChanged, this, [this] { update(); });
-    // The keys and captions are measured: of the font files read for that,
-    // the first paint needs the few glyphs it draws.
+    // Of the font files read to measure the keys and captions, the first
+    // paint needs the few glyphs it draws. The keys' menus measure their
+    // items then (a hidden child gets its pending resize when its key is
+    // first drawn); they all hold the same texts, so one measured now reads
+    // the glyphs for all of them before the pages go.
+    if (auto *menu = mainKeys[0][0]->findChild<KeyMenu *>())
+        menu->sizeHint();
     releaseDataFilePages();
 }
 

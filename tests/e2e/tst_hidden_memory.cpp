@@ -21,6 +21,30 @@ long statusField(qint64 pid, const QByteArray &field)
     return -1;
 }
 
+// The mapping of a font file with the most pages (the captions' CJK face):
+// its size and its resident pages in kB, from /proc/PID/smaps.
+QPair<long, long> largestFontMapping(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    QPair<long, long> largest{0, 0};
+    bool font = false;
+    long size = 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.value(0).contains('-') && fields.size() >= 5) {
+            const QByteArray path = fields.value(5).toLower();
+            font = path.endsWith(".ttf") || path.endsWith(".ttc") || path.endsWith(".otf");
+        } else if (font && fields.value(0) == "Size:") {
+            size = fields.value(1).toLong();
+        } else if (font && fields.value(0) == "Rss:" && size > largest.first) {
+            largest = {size, fields.value(1).toLong()};
+        }
+    }
+    return largest;
+}
+
 } // namespace
 
 // The program put away with its hotkey lets go of what it can have back for
@@ -30,6 +54,28 @@ class TestHiddenMemory : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Measuring the captions reads glyphs all over the CJK face's file; the
+    // window drawn holds only the pages of what it draws.
+    void shownWindowHoldsFewPagesOfItsFontFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Pellora app(dir.path());
+        app.writeConfig(configDocument({{"KeypadMain/Num5", {{"fullFilePath", dir.path()}, {"shortcuts", "Alt|Ctrl"}}}},
+                                       QStringLiteral("300,200,720,610")));
+        QVERIFY(app.start());
+        const QString window = app.window();
+        QVERIFY(waitFor([&] { return coloursShown(window) >= 16; }, 20000));
+        QVERIFY(waitFor([&] { return app.log().contains(QStringLiteral("key icons shown: 1")); }, 20000));
+        const QPair<long, long> face = largestFontMapping(app.process.processId());
+        // Any CJK face is megabytes.
+        QVERIFY2(face.first > 1024, qPrintable(QString::number(face.first)));
+        QVERIFY2(face.second * 4 < face.first,
+                 qPrintable(QString("%1 kB of the face's %2 kB resident").arg(face.second).arg(face.first)));
+        xdo({"key", "ctrl+alt+q"});
+        QCOMPARE(app.waitExit(), 0);
+    }
+
     void hidingReleasesFilePagesAndShowingWorksAsBefore()
     {
         QTemporaryDir dir;
