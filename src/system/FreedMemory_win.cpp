@@ -17,3 +17,8 @@ void releaseDataFilePages()
     // The system's font engine maps the font files itself, outside the
     // program's working set; the rest waits for the hide.
 }
+
+void releaseLibraryPages(std::initializer_list<const char *>)
+{
+    // Windows empties the whole working set when the window is hidden.
+}

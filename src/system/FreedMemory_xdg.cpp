@@ -149,23 +149,20 @@ bool onlyFilePages(int pagemap, const Range &range)
     return true;
 }
 
-// The mappings of data files: regular files mapped read-only and not
-// executable, whose file is mapped executable nowhere in the process (a
-// library's read-only parts are left alone: its relocated tables are copies),
-// and that hold no page copied on write nor swapped out.
-std::vector<Range> dataFileMappings()
+struct FileMapping {
+    Range range;
+    bool readOnly;
+    bool code;
+    std::string path;
+};
+
+// The mappings of regular files, from /proc/self/maps (cheap, unlike smaps).
+std::vector<FileMapping> fileMappings()
 {
-    std::vector<Range> ranges;
+    std::vector<FileMapping> mappings;
     FILE *maps = std::fopen("/proc/self/maps", "re");
     if (!maps)
-        return ranges;
-    struct Mapping {
-        Range range;
-        bool readOnlyData;
-        std::string path;
-    };
-    std::vector<Mapping> mappings;
-    std::set<std::string> code;
+        return mappings;
     char *line = nullptr;
     size_t capacity = 0;
     while (getline(&line, &capacity, maps) > 0) {
@@ -177,33 +174,55 @@ std::vector<Range> dataFileMappings()
             continue;
         char *path = line + pathAt;
         path[std::strcspn(path, "\n")] = '\0';
-        if (!regularFile(path))
-            continue;
-        if (perms[2] == 'x')
-            code.insert(path);
-        mappings.push_back(Mapping{Range{start, end}, perms[0] == 'r' && perms[1] != 'w' && perms[2] != 'x', path});
+        if (regularFile(path))
+            mappings.push_back(FileMapping{Range{start, end}, perms[0] == 'r' && perms[1] != 'w', perms[2] == 'x', path});
     }
     std::free(line);
     std::fclose(maps);
+    return mappings;
+}
+
+// Lets go of the read-only mappings chosen that hold no page copied on write
+// nor swapped out. Safe for the reasons given above releaseCleanFilePages():
+// only pages that hold exactly what the file holds go.
+template<typename Chosen>
+void releaseReadOnly(const std::vector<FileMapping> &mappings, Chosen chosen)
+{
     const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
     if (pagemap < 0)
-        return ranges;
-    for (const Mapping &mapping : mappings) {
-        if (mapping.readOnlyData && code.count(mapping.path) == 0 && onlyFilePages(pagemap, mapping.range))
-            ranges.push_back(mapping.range);
+        return;
+    for (const FileMapping &mapping : mappings) {
+        if (mapping.readOnly && chosen(mapping) && onlyFilePages(pagemap, mapping.range))
+            madvise(reinterpret_cast<void *>(mapping.range.start), mapping.range.end - mapping.range.start,
+                    MADV_DONTNEED);
     }
     close(pagemap);
-    return ranges;
 }
 
 } // namespace
 
 void releaseDataFilePages()
 {
-    // Safe for the reasons given above releaseCleanFilePages(): only pages
-    // that hold exactly what the file holds are let go of.
-    for (const Range &range : dataFileMappings())
-        madvise(reinterpret_cast<void *>(range.start), range.end - range.start, MADV_DONTNEED);
+    // Data, not code: a file mapped executable somewhere is a library, whose
+    // read-only parts are in use with its code.
+    const std::vector<FileMapping> mappings = fileMappings();
+    std::set<std::string> code;
+    for (const FileMapping &mapping : mappings)
+        if (mapping.code)
+            code.insert(mapping.path);
+    releaseReadOnly(mappings, [&code](const FileMapping &mapping) { return code.count(mapping.path) == 0; });
+}
+
+void releaseLibraryPages(std::initializer_list<const char *> names)
+{
+    releaseReadOnly(fileMappings(), [names](const FileMapping &mapping) {
+        const size_t slash = mapping.path.rfind('/');
+        const std::string file = mapping.path.substr(slash == std::string::npos ? 0 : slash + 1);
+        for (const char *name : names)
+            if (file.compare(0, std::strlen(name), name) == 0)
+                return true;
+        return false;
+    });
 }
 
 void returnFreedMemory()
