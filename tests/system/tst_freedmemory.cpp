@@ -1,5 +1,6 @@
 #include "system/FreedMemory.h"
 
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -79,6 +80,41 @@ bool ownReadOnlyPart(void **start, size_t *length)
         }
     }
     return false;
+}
+
+// The executable mappings of the library whose file name starts with the
+// name: their start and length.
+QVector<QPair<void *, size_t>> libraryCode(const QByteArray &name)
+{
+    QVector<QPair<void *, size_t>> code;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return code;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields[1] == "r-xp" && fields[5].mid(fields[5].lastIndexOf('/') + 1).startsWith(name)) {
+            const QList<QByteArray> range = fields[0].split('-');
+            const uintptr_t from = range[0].toULongLong(nullptr, 16);
+            code.append({reinterpret_cast<void *>(from), size_t(range[1].toULongLong(nullptr, 16) - from)});
+        }
+    }
+    return code;
+}
+
+int residentCode(const QVector<QPair<void *, size_t>> &code)
+{
+    int resident = 0;
+    for (const auto &part : code)
+        resident += residentPages(part.first, part.second);
+    return resident;
+}
+
+// Reads a document with the XML library, running its code.
+bool readsXml()
+{
+    QDomDocument document;
+    return document.setContent(QByteArrayLiteral("<Application><System startupFlag=\"1\"/></Application>")) &&
+           document.documentElement().firstChildElement().attribute(QStringLiteral("startupFlag")) == QLatin1String("1");
 }
 
 } // namespace
@@ -163,6 +199,33 @@ private Q_SLOTS:
             QCOMPARE(mapping.data[kPage], 'x');
             QCOMPARE(mapping.data[2 * kPage], char(2));
         }
+    }
+
+    void codeOfTheLibrariesNamedGoesAndRunsAgain_data()
+    {
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<bool>("released");
+        QTest::newRow("the library named") << QByteArray("libQt5Xml.so") << true;
+        QTest::newRow("another library named") << QByteArray("libjpeg.so") << false;
+    }
+
+    void codeOfTheLibrariesNamedGoesAndRunsAgain()
+    {
+        QFETCH(QByteArray, named);
+        QFETCH(bool, released);
+        QVERIFY(readsXml());
+        const auto code = libraryCode("libQt5Xml.so");
+        QVERIFY(!code.isEmpty());
+        const int resident = residentCode(code);
+        QVERIFY(resident > 0);
+
+        releaseLibraryPages({named.constData()});
+        const int left = residentCode(code);
+        if (released)
+            QCOMPARE(left, 0);
+        else
+            QCOMPARE(left, resident);
+        QVERIFY(readsXml());
     }
 };
 
