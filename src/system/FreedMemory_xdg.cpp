@@ -157,22 +157,36 @@ struct FileMapping {
 };
 
 // The mappings of regular files, from /proc/self/maps (cheap, unlike smaps).
+// Read before the first paint, so each of its hundreds of lines is taken
+// apart by hand rather than by sscanf.
 std::vector<FileMapping> fileMappings()
 {
     std::vector<FileMapping> mappings;
     FILE *maps = std::fopen("/proc/self/maps", "re");
     if (!maps)
         return mappings;
+    std::vector<char> buffer(size_t(1) << 16);
+    std::setvbuf(maps, buffer.data(), _IOFBF, buffer.size());
     char *line = nullptr;
     size_t capacity = 0;
     while (getline(&line, &capacity, maps) > 0) {
-        uintptr_t start = 0, end = 0;
-        char perms[8] = {};
-        int pathAt = 0;
-        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %7s %*s %*s %*s %n", &start, &end, perms, &pathAt) != 3 ||
-            pathAt <= 0)
+        // start-end perms offset dev inode path
+        char *cursor = line;
+        const uintptr_t start = std::strtoull(cursor, &cursor, 16);
+        if (*cursor != '-')
             continue;
-        char *path = line + pathAt;
+        const uintptr_t end = std::strtoull(cursor + 1, &cursor, 16);
+        if (*cursor != ' ' || std::strlen(cursor) < 5)
+            continue;
+        const char *perms = cursor + 1;
+        for (int field = 0; field < 4 && cursor; ++field) {
+            cursor = std::strchr(cursor + 1, ' ');
+            while (cursor && cursor[1] == ' ')
+                ++cursor;
+        }
+        if (!cursor)
+            continue;
+        char *path = cursor + 1;
         path[std::strcspn(path, "\n")] = '\0';
         if (regularFile(path))
             mappings.push_back(FileMapping{Range{start, end}, perms[0] == 'r' && perms[1] != 'w', perms[2] == 'x', path});
