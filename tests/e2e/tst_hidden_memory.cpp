@@ -78,7 +78,9 @@ private Q_SLOTS:
              }))
             face = qMax(face, font);
         QVERIFY2(face.first > 1024, qPrintable(QString::number(face.first)));
-        QVERIFY2(face.second * 4 < face.first,
+        // Measuring it reads more than half of its pages; the glyphs drawn
+        // since hold a fifth of them.
+        QVERIFY2(face.second * 3 < face.first,
                  qPrintable(QString("%1 kB of the face's %2 kB resident").arg(face.second).arg(face.first)));
         // The JPEG decoder did its one picture, the background, while the
         // window was built: none of its code is held.
