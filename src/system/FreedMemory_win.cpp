@@ -14,11 +14,11 @@ void returnFreedMemory()
 
 void releaseDataFilePages()
 {
-    // The system's font engine maps the font files itself, outside the
-    // program's working set; the rest waits for the hide.
+    // Windows is given the whole working set back when the window is
+    // hidden; nothing goes before.
 }
 
 void releaseLibraryPages(std::initializer_list<const char *>)
 {
-    // Windows empties the whole working set when the window is hidden.
+    // As above: the whole working set goes when the window is hidden.
 }
