@@ -223,7 +223,20 @@ Widget::Widget(QWidget *parent)
     initMainKeyboard();
     initKeypad();
     setKeyboardOrder();
+    // Done with once the keys are built: the configuration's XML reader, the
+    // background's JPEG decoder, and the image plugins tried on the icon
+    // file's picture.
+    releaseLibraryPages({"libQt5Xml.so", "libjpeg.so", "libqjpeg.so", "libqgif.so", "libqsvg.so", "libQt5Svg.so",
+                         "libqico.so"});
     fitToContent();
+    // Of the font files read to measure the keys and captions, the first
+    // paint needs the few glyphs it draws. The keys' menus measure their
+    // items then (a hidden child gets its pending resize when its key is
+    // first drawn); they all hold the same texts, so one measured now reads
+    // the glyphs for all of them before the pages go.
+    if (auto *menu = mainKeys[0][0]->findChild<KeyMenu *>())
+        menu->sizeHint();
+    releaseDataFilePages();
     auto *keysChanged = new LayoutWatch(this, [this] { fitToContent(); });
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
@@ -603,7 +616,9 @@ void Widget::createCloseButton()
 void Widget::initTrayIcon()
 {
     trayIcon = new QSystemTrayIcon(this);
-    trayIcon->setIcon(QIcon(QStringLiteral(":/pellora.ico")));
+    // The picture the application has already read for its windows.
+    const QIcon icon = QApplication::windowIcon();
+    trayIcon->setIcon(icon.isNull() ? QIcon(QStringLiteral(":/pellora.ico")) : icon);
     trayIcon->setVisible(true);
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         LOG_INFO("no system tray on this desktop: Ctrl+Alt+0 shows the window");

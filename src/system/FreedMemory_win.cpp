@@ -11,3 +11,14 @@ void returnFreedMemory()
     // wait on the standby list, coming back on their next touch.
     SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
 }
+
+void releaseDataFilePages()
+{
+    // Windows is given the whole working set back when the window is
+    // hidden; nothing goes before.
+}
+
+void releaseLibraryPages(std::initializer_list<const char *>)
+{
+    // As above: the whole working set goes when the window is hidden.
+}

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
+#include <set>
+#include <string>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -117,7 +121,123 @@ void releaseCleanFilePages()
         madvise(reinterpret_cast<void *>(range.start), range.end - range.start, MADV_DONTNEED);
 }
 
+// A bit of a /proc/self/pagemap entry: the page is in memory, swapped out,
+// or a page of a file (not an anonymous one: in a private mapping of a file,
+// a page copied on write is anonymous).
+constexpr uint64_t kPagePresent = uint64_t(1) << 63;
+constexpr uint64_t kPageSwapped = uint64_t(1) << 62;
+constexpr uint64_t kPageOfFile = uint64_t(1) << 61;
+
+// Whether every page of the range that is in memory is the file's own page,
+// and none is swapped out: the test Anonymous: 0 and Swap: 0 of smaps makes,
+// for one mapping, without the cost of the whole smaps.
+bool onlyFilePages(int pagemap, const Range &range)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const size_t pages = (range.end - range.start) / size_t(pageSize);
+    std::vector<uint64_t> entries(pages);
+    const off_t at = off_t(range.start / size_t(pageSize) * sizeof(uint64_t));
+    const ssize_t size = ssize_t(pages * sizeof(uint64_t));
+    if (pread(pagemap, entries.data(), size_t(size), at) != size)
+        return false;
+    for (const uint64_t entry : entries) {
+        if (entry & kPageSwapped)
+            return false;
+        if ((entry & kPagePresent) && !(entry & kPageOfFile))
+            return false;
+    }
+    return true;
+}
+
+struct FileMapping {
+    Range range;
+    bool readOnly;
+    bool code;
+    std::string path;
+};
+
+// The mappings of regular files, from /proc/self/maps (cheap, unlike smaps).
+// Read before the first paint, so each of its hundreds of lines is taken
+// apart by hand rather than by sscanf.
+std::vector<FileMapping> fileMappings()
+{
+    std::vector<FileMapping> mappings;
+    FILE *maps = std::fopen("/proc/self/maps", "re");
+    if (!maps)
+        return mappings;
+    std::vector<char> buffer(size_t(1) << 16);
+    std::setvbuf(maps, buffer.data(), _IOFBF, buffer.size());
+    char *line = nullptr;
+    size_t capacity = 0;
+    while (getline(&line, &capacity, maps) > 0) {
+        // start-end perms offset dev inode path
+        char *cursor = line;
+        const uintptr_t start = std::strtoull(cursor, &cursor, 16);
+        if (*cursor != '-')
+            continue;
+        const uintptr_t end = std::strtoull(cursor + 1, &cursor, 16);
+        if (*cursor != ' ' || std::strlen(cursor) < 5)
+            continue;
+        const char *perms = cursor + 1;
+        for (int field = 0; field < 4 && cursor; ++field) {
+            cursor = std::strchr(cursor + 1, ' ');
+            while (cursor && cursor[1] == ' ')
+                ++cursor;
+        }
+        if (!cursor)
+            continue;
+        char *path = cursor + 1;
+        path[std::strcspn(path, "\n")] = '\0';
+        if (regularFile(path))
+            mappings.push_back(FileMapping{Range{start, end}, perms[0] == 'r' && perms[1] != 'w', perms[2] == 'x', path});
+    }
+    std::free(line);
+    std::fclose(maps);
+    return mappings;
+}
+
+// Lets go of the read-only mappings chosen that hold no page copied on write
+// nor swapped out. Safe for the reasons given above releaseCleanFilePages():
+// only pages that hold exactly what the file holds go.
+template<typename Chosen>
+void releaseReadOnly(const std::vector<FileMapping> &mappings, Chosen chosen)
+{
+    const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0)
+        return;
+    for (const FileMapping &mapping : mappings) {
+        if (mapping.readOnly && chosen(mapping) && onlyFilePages(pagemap, mapping.range))
+            madvise(reinterpret_cast<void *>(mapping.range.start), mapping.range.end - mapping.range.start,
+                    MADV_DONTNEED);
+    }
+    close(pagemap);
+}
+
 } // namespace
+
+void releaseDataFilePages()
+{
+    // Data, not code: a file mapped executable somewhere is a library, whose
+    // read-only parts are in use with its code.
+    const std::vector<FileMapping> mappings = fileMappings();
+    std::set<std::string> code;
+    for (const FileMapping &mapping : mappings)
+        if (mapping.code)
+            code.insert(mapping.path);
+    releaseReadOnly(mappings, [&code](const FileMapping &mapping) { return code.count(mapping.path) == 0; });
+}
+
+void releaseLibraryPages(std::initializer_list<const char *> names)
+{
+    releaseReadOnly(fileMappings(), [names](const FileMapping &mapping) {
+        const size_t slash = mapping.path.rfind('/');
+        const std::string file = mapping.path.substr(slash == std::string::npos ? 0 : slash + 1);
+        for (const char *name : names)
+            if (file.compare(0, std::strlen(name), name) == 0)
+                return true;
+        return false;
+    });
+}
 
 void returnFreedMemory()
 {
