@@ -340,55 +340,64 @@ void TestConfigDocument::startupWithDamagedFile_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("keptAside");
+    // What the error line gives as the reason, where the file says it.
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("blank") << QByteArray(" \n\t\n") << true;
-    QTest::newRow("truncated") << fullDocument.left(fullDocument.size() * 2 / 3) << true;
-    QTest::newRow("declaration only") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") << true;
+    QTest::newRow("empty") << QByteArray() << false << QString();
+    QTest::newRow("blank") << QByteArray(" \n\t\n") << true << QString();
+    QTest::newRow("truncated") << fullDocument.left(fullDocument.size() * 2 / 3) << true << QString();
+    QTest::newRow("declaration only") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") << true
+                                      << QString();
     QByteArray binary(4096, '\0');
     QRandomGenerator random(20240611);
     for (char &c : binary)
         c = char(random.bounded(256));
-    QTest::newRow("binary") << binary << true;
-    QTest::newRow("another root") << QByteArray("<html><body><p>hello</p></body></html>\n") << true;
+    QTest::newRow("binary") << binary << true << QString();
+    QTest::newRow("another root") << QByteArray("<html><body><p>hello</p></body></html>\n") << true << QString();
     QTest::newRow("nested 100000 levels")
         << QByteArray("<Application>") + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000)
                + "</Application>"
-        << true;
+        << true << QStringLiteral("elements are nested deeper than 256 levels");
     QTest::newRow("nested 100000 levels, unclosed")
-        << QByteArray("<Application>") + QByteArray("<a x='>'>").repeated(100000) << true;
+        << QByteArray("<Application>") + QByteArray("<a x='>'>").repeated(100000) << true << QString();
     QByteArray big = fullDocument;
     big.replace("owner=\"me\"", "owner=\"" + QByteArray(10 * 1024 * 1024, 'x') + "\"");
-    QTest::newRow("10 MB") << big << true;
+    QTest::newRow("10 MB") << big << true << QStringLiteral("the file is larger than 1048576 bytes");
     const QString plain = QString::fromUtf8(fullDocument.mid(fullDocument.indexOf("<!--")));
     QTest::newRow("UTF-16 without byte order mark")
-        << QByteArray(reinterpret_cast<const char *>(plain.utf16()), plain.size() * 2) << true;
+        << QByteArray(reinterpret_cast<const char *>(plain.utf16()), plain.size() * 2) << true << QString();
     QByteArray latin1 = fullDocument;
     latin1.replace("/home/me/report.odt", "/home/me/r\xE9sum\xE9.odt");
-    QTest::newRow("Latin-1 bytes declared as UTF-8") << latin1 << true;
+    QTest::newRow("Latin-1 bytes declared as UTF-8")
+        << latin1 << true << QStringLiteral("the file is not UTF-8 text");
     QByteArray badGbk = fullDocument;
     badGbk.replace("encoding='UTF-8'", "encoding='GBK'");
     badGbk.replace("Weekly", "\x81\x20"); // a lead byte without its trail
-    QTest::newRow("declared GBK, bytes that are not") << badGbk << true;
+    QTest::newRow("declared GBK, bytes that are not")
+        << badGbk << true << QStringLiteral("the file is not GBK text");
     QByteArray unknown = fullDocument;
     unknown.replace("encoding='UTF-8'", "encoding='x-no-such-encoding'");
-    QTest::newRow("declared encoding unknown") << unknown << true;
-    QTest::newRow("cut inside a UTF-8 character") << QByteArray("<Application alias=\"\xE6\x97") << true;
+    QTest::newRow("declared encoding unknown")
+        << unknown << true
+        << QStringLiteral("the file declares the encoding x-no-such-encoding, which cannot be read");
+    QTest::newRow("cut inside a UTF-8 character") << QByteArray("<Application alias=\"\xE6\x97") << true << QString();
     QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE Application [<!ENTITY a \"aaaaaaaaaa\">";
     for (int i = 1; i < 10; ++i)
         laughs += "<!ENTITY a" + QByteArray::number(i) + " \""
             + ("&a" + (i > 1 ? QByteArray::number(i - 1) : QByteArray()) + ";").repeated(10) + "\">";
     laughs += "]><Application Version=\"&a9;\"/>";
-    QTest::newRow("entity expansion") << laughs << true;
+    QTest::newRow("entity expansion")
+        << laughs << true << QStringLiteral("its document type declaration declares entities");
     QTest::newRow("external entity")
         << QByteArray("<!DOCTYPE Application [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Application>&e;</Application>")
-        << true;
+        << true << QString();
 }
 
 void TestConfigDocument::startupWithDamagedFile()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, keptAside);
+    QFETCH(QString, reason);
 
     QVERIFY(writeFile(path, content));
     LogCapture log;
@@ -403,7 +412,9 @@ void TestConfigDocument::startupWithDamagedFile()
     if (keptAside) {
         QCOMPARE(readFile(dir->filePath(kept.first())), content);
         QVERIFY(log.contains("damaged configuration file kept as: " + dir->filePath(kept.first())));
-        QVERIFY(log.all().filter("the configuration file cannot be used: " + path).value(0).startsWith("[ERROR]"));
+        const QString refusal = log.all().filter("the configuration file cannot be used: " + path).value(0);
+        QVERIFY(refusal.startsWith("[ERROR]"));
+        QVERIFY2(refusal.contains(reason), qPrintable(refusal));
         QTRY_COMPARE(notices.size(), 1);
         QVERIFY2(notices.first().at(1).toString().contains(dir->filePath(kept.first())),
                  qPrintable(notices.first().at(1).toString()));
