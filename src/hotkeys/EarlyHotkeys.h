@@ -32,6 +32,13 @@ public:
 
     virtual ~EarlyHotkeys() = default;
 
+    // Called first thing in main: true where the hotkeys can be held before
+    // the application object exists (X11 key grabs on the display the
+    // toolkit will use). The configuration is then found, the one copy
+    // decided and the file read before the application object is built, and
+    // start() takes the grabs then; elsewhere start() does nothing.
+    static bool beforeApplication(int argc, char **argv);
+
     // The hotkeys the window's keys will register, from the configuration as
     // read at start-up: each bound key with its combination.
     static QVector<Key> keysOf(ConfigStore &store);
