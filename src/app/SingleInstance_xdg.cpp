@@ -264,28 +264,26 @@ void SingleInstance::answer()
         const auto handle = [this, connection, request, drop] {
             if (!connection->isOpen())
                 return;
-            // Never more than a request's worth.
-            char bytes[maxRequestBytes];
-            ssize_t got;
-            do {
-                got = ::recv(connection->descriptor(), bytes, size_t(maxRequestBytes - request->size()), 0);
-            } while (got < 0 && errno == EINTR);
-            if (got < 0 && errno == EAGAIN)
-                return;
-            if (got <= 0) {
-                drop();
-                return;
-            }
-            request->append(bytes, int(got));
-            const int end = request->indexOf('\n');
-            if (end < 0) {
-                if (request->size() >= maxRequestBytes) {
+            // All there is, but never much more than a request's worth.
+            while (!request->contains('\n')) {
+                char bytes[maxRequestBytes];
+                const ssize_t got = ::recv(connection->descriptor(), bytes, sizeof bytes, 0);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0 && errno == EAGAIN)
+                    return;
+                if (got <= 0) {
+                    drop();
+                    return;
+                }
+                request->append(bytes, int(got));
+                if (!request->contains('\n') && request->size() >= maxRequestBytes) {
                     LOG_WARNING("dropped a connection that sent no request");
                     drop();
+                    return;
                 }
-                return;
             }
-            if (request->left(end + 1) == showRequest) {
+            if (request->left(request->indexOf('\n') + 1) == showRequest) {
                 emit showRequested();
                 // A few bytes into an empty socket buffer: they fit at once.
                 [[maybe_unused]] const ssize_t sent = ::send(connection->descriptor(), showAnswer.constData(),
