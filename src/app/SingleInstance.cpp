@@ -85,11 +85,12 @@ bool SingleInstance::acquire()
 {
     // Beside the configuration; where that folder cannot be written, in the
     // user's cache folder under a name made from the configuration's path.
-    const QStringList candidates = {
-        configPath + QStringLiteral(".lock"),
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/config-")
-            + QString::fromLatin1(configHash(configPath)) + QStringLiteral(".lock")};
-    for (const QString &path : candidates) {
+    const QString besideConfig = configPath + QStringLiteral(".lock");
+    for (int candidate = 0; candidate < 2; ++candidate) {
+        const QString path = candidate == 0 ? besideConfig
+                                            : QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                                  + QStringLiteral("/config-") + QString::fromLatin1(configHash(configPath))
+                                                  + QStringLiteral(".lock");
         QDir().mkpath(QFileInfo(path).absolutePath());
         std::unique_ptr<QLockFile> &lock = heldLock();
         lock.reset(new QLockFile(path));
@@ -118,7 +119,7 @@ bool SingleInstance::acquire()
     // No lock can be made at all (a full disk, a read-only home): running
     // unguarded is better than not running.
     LOG_ERROR("failed to make a lock file; a second start on this configuration is not refused: %s",
-              qUtf8Printable(candidates.first()));
+              qUtf8Printable(besideConfig));
     heldLock().reset();
     listen();
     return true;

@@ -5,11 +5,15 @@
 
 QString OwnExecutable::path()
 {
-    // What the toolkit itself reads; it needs no application object.
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    if (self.exists() && self.isSymLink())
-        return self.canonicalFilePath();
-    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    // What the toolkit itself reads; it needs no application object. The
+    // file stays where it is for the life of the process: asked once.
+    static const QString file = [] {
+        const QFileInfo self(QStringLiteral("/proc/self/exe"));
+        return self.exists() && self.isSymLink() ? self.canonicalFilePath() : QString();
+    }();
+    if (file.isEmpty() && QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return file;
 }
 
 QString OwnExecutable::folder()
