@@ -32,12 +32,21 @@ QVector<EarlyHotkeys::Key> EarlyHotkeys::keysOf(ConfigStore &store)
             key.nativeKey = combination.first;
             key.nativeFlags = combination.second;
             key.target = binding.target;
-            key.plan = planLaunch(binding.target, interpreters, binding.options);
-            key.startsAlone = Launcher::startsWithoutWindow(key.plan);
+            key.options = binding.options;
+            key.interpreters = interpreters;
             keys << key;
         }
     }
     return keys;
+}
+
+void EarlyHotkeys::Key::makePlan()
+{
+    if (planned)
+        return;
+    plan = planLaunch(target, interpreters, options);
+    startsAlone = Launcher::startsWithoutWindow(plan);
+    planned = true;
 }
 
 void EarlyHotkeys::start(const QVector<Key> &)

@@ -25,9 +25,16 @@ public:
         quint32 nativeKey = 0;
         quint32 nativeFlags = 0;
         QString target;
-        // What a press starts without the window; used when startsAlone.
+        KeyOptions options;
+        Interpreters interpreters;
+        // What a press starts without the window, worked out at the first
+        // press (plan(), on the thread that serves it): most keys are never
+        // pressed before the window is there.
         LaunchPlan plan;
         bool startsAlone = false;
+        bool planned = false;
+
+        void makePlan();
     };
 
     virtual ~EarlyHotkeys() = default;
@@ -40,7 +47,8 @@ public:
     static bool beforeApplication(int argc, char **argv);
 
     // The hotkeys the window's keys will register, from the configuration as
-    // read at start-up: each bound key with its combination.
+    // read at start-up: each bound key with its combination and what it
+    // launches.
     static QVector<Key> keysOf(ConfigStore &store);
 
     // Takes the combinations and serves their presses until finish().

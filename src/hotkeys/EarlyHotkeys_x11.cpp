@@ -7,6 +7,7 @@
 #include "keys/TargetText.h"
 #include "system/DetachedProcess_xdg.h"
 #include "system/Log.h"
+#include "system/PlatformFiles.h"
 #include "system/PlatformShell.h"
 
 #include <QByteArray>
@@ -115,6 +116,7 @@ void X11EarlyHotkeys::start(const QVector<Key> &keys)
     // event loop, before any other thread exists.
     DetachedProcess::prepareReaper();
     PlatformShell::instance();
+    PlatformFiles::instance();
     thread = std::thread([this] { serve(); });
 }
 
@@ -141,13 +143,15 @@ void X11EarlyHotkeys::serve()
 
 void X11EarlyHotkeys::pressed(const Combination &combination)
 {
-    const Key *key = nullptr;
+    Key *key = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        for (const Key &k : qAsConst(grabbed)) {
+        for (Key &k : grabbed) {
             if (k.nativeKey == combination.first && k.nativeFlags == combination.second)
                 key = &k;
         }
+        if (key)
+            key->makePlan();
         // A target that has gone since the start, or one that needs the
         // window, is the key's to serve.
         if (!key || !key->startsAlone || !isValidTarget(key->target)
