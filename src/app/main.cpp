@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QtPlatformHeaders/QWindowsWindowFunctions>
 
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -42,11 +43,15 @@ int main(int argc, char *argv[])
     // steps up to the grabs come before it: the toolkit takes most of the
     // start. The per-user folders are named after the program as the
     // application object would name it.
+    // The locale (the file's local code page, the log's) is the
+    // environment's, as the application object sets it.
     std::unique_ptr<QApplication> app;
-    if (EarlyHotkeys::beforeApplication(argc, argv))
+    if (EarlyHotkeys::beforeApplication(argc, argv)) {
         QCoreApplication::setApplicationName(QFileInfo(QFile::decodeName(argv[0])).fileName());
-    else
+        std::setlocale(LC_ALL, "");
+    } else {
         app = startApplication(argc, argv);
+    }
 
     // One Pellora per configuration: a later start shows the running copy's
     // window and ends, leaving the file alone. The configuration is named by
