@@ -3,6 +3,7 @@
 #include "hotkeys/HotkeyBackendChoice.h"
 #include "hotkeys/NativeHotkeys.h"
 #include "hotkeys/NativeHotkeys_x11.h"
+#include "keys/LaunchPlan.h"
 #include "keys/Launcher.h"
 #include "keys/TargetText.h"
 #include "system/DetachedProcess_xdg.h"
@@ -122,6 +123,9 @@ void X11EarlyHotkeys::start(const QVector<Key> &keys)
 
 void X11EarlyHotkeys::serve()
 {
+    // The file types a key's plan asks about are loaded before the first
+    // press, beside the start-up's own work.
+    isDocumentByName(QStringLiteral("."));
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
         const uint8_t type = event->response_type & ~0x80;
         const bool wake = type == XCB_CLIENT_MESSAGE
