@@ -3,8 +3,7 @@
 #include "system/PlatformSeam.h"
 
 #include <QString>
-
-class QLocalSocket;
+#include <QtGlobal>
 
 // Where the running copy listens for later starts, and who may talk to it:
 // only the user's own processes, through a name no other user can take first.
@@ -19,8 +18,9 @@ public:
 
     // True when the process at the other end of a connection (a later start
     // for the running copy, the running copy for a later start) runs as this
-    // process's user.
-    virtual bool peerIsSameUser(QLocalSocket *socket) = 0;
+    // process's user. `descriptor`: the connection's socket (Linux) or pipe
+    // handle (Windows).
+    virtual bool peerIsSameUser(qintptr descriptor) = 0;
 
 private:
     friend class PlatformSeam<InstanceChannel>;

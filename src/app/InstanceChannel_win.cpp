@@ -3,7 +3,6 @@
 #include "system/Log.h"
 
 #include <QByteArray>
-#include <QLocalSocket>
 
 #include <windows.h>
 
@@ -38,9 +37,9 @@ class WinInstanceChannel : public InstanceChannel
 public:
     QString serverName(const QString &key) override { return QStringLiteral("pellora-") + key; }
 
-    bool peerIsSameUser(QLocalSocket *socket) override
+    bool peerIsSameUser(qintptr descriptor) override
     {
-        const HANDLE pipe = reinterpret_cast<HANDLE>(socket->socketDescriptor());
+        const HANDLE pipe = reinterpret_cast<HANDLE>(descriptor);
         DWORD flags = 0;
         ULONG peer = 0;
         if (!GetNamedPipeInfo(pipe, &flags, nullptr, nullptr, nullptr)

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -71,11 +70,11 @@ public:
         return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
     }
 
-    bool peerIsSameUser(QLocalSocket *socket) override
+    bool peerIsSameUser(qintptr descriptor) override
     {
         struct ucred peer {};
         socklen_t size = sizeof peer;
-        if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+        if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
             LOG_WARNING("failed to read the credentials of the other end: %s", std::strerror(errno));
             return false;
         }

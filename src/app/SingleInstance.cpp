@@ -5,16 +5,11 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
-#include <QThread>
-#include <QTimer>
 #include <memory>
 
 namespace {
@@ -27,30 +22,6 @@ std::unique_ptr<QLockFile> &heldLock()
     static std::unique_ptr<QLockFile> lock;
     return lock;
 }
-
-// The socket's file goes with the process too, before the lock (it is made
-// after it): the name is this copy's for as long as it holds the lock.
-struct SocketFile {
-    QString name;
-    ~SocketFile()
-    {
-        if (!name.isEmpty())
-            QLocalServer::removeServer(name);
-    }
-};
-SocketFile &listeningSocketFile()
-{
-    static SocketFile file;
-    return file;
-}
-
-const QByteArray showRequest = "show\n";
-const QByteArray showAnswer = "shown\n";
-
-// A request is a few bytes: a peer that sends more without ending its line,
-// or nothing for this long, is dropped rather than buffered or kept.
-constexpr qint64 maxRequestBytes = 64;
-constexpr int idlePeerMs = 10000;
 
 // How long a later start waits for the holder of the lock to take a
 // connection before it counts the lock as left behind. A running copy listens
@@ -103,22 +74,7 @@ bool removeLeftBehind(QLockFile &lock, const QString &path, const QByteArray &ju
     return !QFileInfo::exists(path);
 }
 
-// The other end of a connection to the running copy's name is the user's own
-// process, not one of another user's that took the name.
-bool isOurs(QLocalSocket &socket)
-{
-    if (InstanceChannel::instance()->peerIsSameUser(&socket))
-        return true;
-    LOG_WARNING("another user's process listens on the running copy's name: %s", qUtf8Printable(socket.serverName()));
-    return false;
-}
-
 } // namespace
-
-SingleInstance::SingleInstance(const QString &configPath, QObject *parent)
-    : QObject(parent), configPath(configPath)
-{
-}
 
 QString SingleInstance::serverName() const
 {
@@ -129,11 +85,12 @@ bool SingleInstance::acquire()
 {
     // Beside the configuration; where that folder cannot be written, in the
     // user's cache folder under a name made from the configuration's path.
-    const QStringList candidates = {
-        configPath + QStringLiteral(".lock"),
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/config-")
-            + QString::fromLatin1(configHash(configPath)) + QStringLiteral(".lock")};
-    for (const QString &path : candidates) {
+    const QString besideConfig = configPath + QStringLiteral(".lock");
+    for (int candidate = 0; candidate < 2; ++candidate) {
+        const QString path = candidate == 0 ? besideConfig
+                                            : QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                                  + QStringLiteral("/config-") + QString::fromLatin1(configHash(configPath))
+                                                  + QStringLiteral(".lock");
         QDir().mkpath(QFileInfo(path).absolutePath());
         std::unique_ptr<QLockFile> &lock = heldLock();
         lock.reset(new QLockFile(path));
@@ -162,7 +119,7 @@ bool SingleInstance::acquire()
     // No lock can be made at all (a full disk, a read-only home): running
     // unguarded is better than not running.
     LOG_ERROR("failed to make a lock file; a second start on this configuration is not refused: %s",
-              qUtf8Printable(candidates.first()));
+              qUtf8Printable(besideConfig));
     heldLock().reset();
     listen();
     return true;
@@ -188,99 +145,3 @@ bool SingleInstance::holderIsGone(QLockFile &lock, const QString &path) const
     return true;
 }
 
-bool SingleInstance::runningCopyAnswers(int timeoutMs) const
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (true) {
-        QLocalSocket socket;
-        socket.connectToServer(serverName());
-        if (socket.waitForConnected(int(qBound<qint64>(1, deadline.remainingTime(), 1000)))) {
-            const bool ours = isOurs(socket);
-            socket.abort();
-            return ours;
-        }
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(100);
-    }
-}
-
-void SingleInstance::listen()
-{
-    server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left behind by a copy that was killed; the lock says it is ours now.
-    QLocalServer::removeServer(serverName());
-    if (!server->listen(serverName())) {
-        LOG_ERROR("failed to listen for later starts: %s: %s", qUtf8Printable(serverName()),
-                  qUtf8Printable(server->errorString()));
-        return;
-    }
-    listeningSocketFile().name = server->fullServerName();
-    connect(server, &QLocalServer::newConnection, this, &SingleInstance::answer);
-}
-
-void SingleInstance::answer()
-{
-    while (QLocalSocket *socket = server->nextPendingConnection()) {
-        const auto drop = [socket] {
-            socket->abort();
-            socket->deleteLater();
-        };
-        if (!InstanceChannel::instance()->peerIsSameUser(socket)) {
-            LOG_WARNING("refused a connection from another user's process on %s", qUtf8Printable(serverName()));
-            drop();
-            continue;
-        }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        socket->setReadBufferSize(maxRequestBytes);
-        QTimer::singleShot(idlePeerMs, socket, drop);
-        const auto handle = [this, socket, drop] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() >= maxRequestBytes) {
-                    LOG_WARNING("dropped a connection that sent no request");
-                    drop();
-                }
-                return;
-            }
-            if (socket->readLine(maxRequestBytes) == showRequest) {
-                emit showRequested();
-                socket->write(showAnswer);
-            }
-            socket->disconnectFromServer();
-        };
-        connect(socket, &QLocalSocket::readyRead, socket, handle);
-        // The request may have arrived with the connection.
-        handle();
-    }
-}
-
-bool SingleInstance::askRunningCopyToShow(int timeoutMs)
-{
-    // The running copy may still be starting: it listens only once it holds
-    // the lock, and answers once its window is built.
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(serverName());
-        if (!socket.waitForConnected(int(qBound<qint64>(1, deadline.remainingTime(), 1000)))) {
-            QThread::msleep(100);
-            continue;
-        }
-        if (!isOurs(socket))
-            break;
-        socket.write(showRequest);
-        if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
-            continue;
-        while (!socket.canReadLine() && socket.bytesAvailable() < maxRequestBytes
-               && socket.state() == QLocalSocket::ConnectedState
-               && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-        }
-        if (socket.canReadLine() && socket.readLine(maxRequestBytes) == showAnswer) {
-            LOG_INFO("the running copy shows its window");
-            return true;
-        }
-    }
-    LOG_ERROR("the running copy did not answer: %s", qUtf8Printable(serverName()));
-    return false;
-}

@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <memory>
+
 class QLockFile;
 
 // One running Pellora per configuration. A lock file beside the configuration
@@ -20,11 +21,18 @@ class SingleInstance : public QObject
 
 public:
     explicit SingleInstance(const QString &configPath, QObject *parent = nullptr);
+    ~SingleInstance() override;
 
     // True when this process is now the one running copy (the lock was free,
     // stale, or cannot be made at all); it then listens for later starts.
-    // False when another running copy holds the lock and answers.
+    // False when another running copy holds the lock and answers. Needs no
+    // application object where the platform's sockets are the system's own
+    // (Linux).
     bool acquire();
+
+    // With the application object built: the event loop answers the later
+    // starts from now on (those that came meanwhile wait for it).
+    void answerLaterStarts();
 
     // From a later start: asks the running copy to bring its window to the
     // front and waits until it has answered; false when it did not answer in
@@ -44,6 +52,13 @@ private:
     void listen();
     void answer();
 
+    // A request is a few bytes: a peer that sends more without ending its
+    // line, or nothing for this long, is dropped rather than buffered or kept.
+    static constexpr qint64 maxRequestBytes = 64;
+    static constexpr int idlePeerMs = 10000;
+
     QString configPath;
-    QLocalServer *server = nullptr;
+    // The platform's listening end.
+    struct Listener;
+    std::unique_ptr<Listener> listener;
 };

@@ -1,7 +1,8 @@
 #include "hotkeys/EarlyHotkeys.h"
 
-#include "hotkeys/KeyCodes.h"
+#include "hotkeys/KeyCombination.h"
 #include "keys/Launcher.h"
+#include "keys/PushButton.h"
 #include "keys/TargetText.h"
 #include "store/ConfigStore.h"
 #include "store/QtXMLHelper.h"
@@ -19,23 +20,33 @@ QVector<EarlyHotkeys::Key> EarlyHotkeys::keysOf(ConfigStore &store)
             // target leaves the key unbound: both are the window's.
             if (!isValidTarget(binding.target))
                 continue;
-            Key key;
-            if (binding.shortcuts.contains(QLatin1String("Alt")))
-                key.nativeFlags |= HotkeyFlag::Alt;
-            if (binding.shortcuts.contains(QLatin1String("Ctrl")))
-                key.nativeFlags |= HotkeyFlag::Control;
+            // The combination as the key will register it.
+            const QString text = PushButton::hotkeyText(PushButton::storedModifiers(binding.shortcuts), number);
             // The main row's digits need a modifier; the keypad's take their
             // bare digit as well.
-            if (!keypad && key.nativeFlags == 0)
+            if (!keypad && text.isEmpty())
                 continue;
-            key.nativeKey = keypad ? VirtualKey::keypadKey(number) : VirtualKey::Digit0 + quint32(number);
+            const QPair<quint32, quint32> combination
+                = KeyCombination::ofWindowKey(keypad, number, QKeySequence(text, QKeySequence::NativeText));
+            Key key;
+            key.nativeKey = combination.first;
+            key.nativeFlags = combination.second;
             key.target = binding.target;
-            key.plan = planLaunch(binding.target, interpreters, binding.options);
-            key.startsAlone = Launcher::startsWithoutWindow(key.plan);
+            key.options = binding.options;
+            key.interpreters = interpreters;
             keys << key;
         }
     }
     return keys;
+}
+
+void EarlyHotkeys::Key::makePlan()
+{
+    if (planned)
+        return;
+    plan = planLaunch(target, interpreters, options);
+    startsAlone = Launcher::startsWithoutWindow(plan);
+    planned = true;
 }
 
 void EarlyHotkeys::start(const QVector<Key> &)

@@ -25,15 +25,30 @@ public:
         quint32 nativeKey = 0;
         quint32 nativeFlags = 0;
         QString target;
-        // What a press starts without the window; used when startsAlone.
+        KeyOptions options;
+        Interpreters interpreters;
+        // What a press starts without the window, worked out at the first
+        // press (plan(), on the thread that serves it): most keys are never
+        // pressed before the window is there.
         LaunchPlan plan;
         bool startsAlone = false;
+        bool planned = false;
+
+        void makePlan();
     };
 
     virtual ~EarlyHotkeys() = default;
 
+    // Called first thing in main: true where the hotkeys can be held before
+    // the application object exists (X11 key grabs on the display the
+    // toolkit will use). The configuration is then found, the one copy
+    // decided and the file read before the application object is built, and
+    // start() takes the grabs then; elsewhere start() does nothing.
+    static bool beforeApplication(int argc, char **argv);
+
     // The hotkeys the window's keys will register, from the configuration as
-    // read at start-up: each bound key with its combination.
+    // read at start-up: each bound key with its combination and what it
+    // launches.
     static QVector<Key> keysOf(ConfigStore &store);
 
     // Takes the combinations and serves their presses until finish().

@@ -6,3 +6,8 @@ EarlyHotkeys *EarlyHotkeys::createPlatform()
 {
     return new EarlyHotkeys;
 }
+
+bool EarlyHotkeys::beforeApplication(int, char **)
+{
+    return false;
+}

@@ -3,13 +3,15 @@
 #include "hotkeys/HotkeyBackendChoice.h"
 #include "hotkeys/NativeHotkeys.h"
 #include "hotkeys/NativeHotkeys_x11.h"
+#include "keys/LaunchPlan.h"
 #include "keys/Launcher.h"
 #include "keys/TargetText.h"
 #include "system/DetachedProcess_xdg.h"
 #include "system/Log.h"
+#include "system/PlatformFiles.h"
 #include "system/PlatformShell.h"
 
-#include <QGuiApplication>
+#include <QByteArray>
 #include <QPair>
 
 #include <cstdlib>
@@ -22,6 +24,28 @@
 namespace {
 
 using Combination = QPair<quint32, quint32>;
+
+// Decided before the application object exists, and only then.
+bool &grabsEarly()
+{
+    static bool early = false;
+    return early;
+}
+
+// The toolkit will run on X11: no other platform plugin chosen, by the
+// environment or on the command line.
+bool toolkitUsesX11(int argc, char **argv)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0
+            || qstrncmp(argv[i], "-platform=", 10) == 0)
+            return false;
+    }
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
 
 // Key grabs on a connection of their own, read by a thread of their own:
 // the toolkit's connection is read only when its event loop turns, which is
@@ -56,11 +80,7 @@ private:
 
 void X11EarlyHotkeys::start(const QVector<Key> &keys)
 {
-    if (connection || keys.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    // Only where the keys will grab their keys on the X server themselves.
-    if (HotkeyBackendChoice::choose(HotkeyBackendChoice::Environment::fromProcess()).backend
-        != HotkeyBackendChoice::Backend::X11)
+    if (connection || keys.isEmpty() || !grabsEarly())
         return;
     int screenNumber = 0;
     xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
@@ -93,14 +113,19 @@ void X11EarlyHotkeys::start(const QVector<Key> &keys)
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_flush(c);
     connection = c;
-    // What the thread calls is made here, on the thread that owns the event loop.
+    // What the thread calls is made here, on the thread that will run the
+    // event loop, before any other thread exists.
     DetachedProcess::prepareReaper();
     PlatformShell::instance();
+    PlatformFiles::instance();
     thread = std::thread([this] { serve(); });
 }
 
 void X11EarlyHotkeys::serve()
 {
+    // The file types a key's plan asks about are loaded before the first
+    // press, beside the start-up's own work.
+    isDocumentByName(QStringLiteral("."));
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
         const uint8_t type = event->response_type & ~0x80;
         const bool wake = type == XCB_CLIENT_MESSAGE
@@ -122,13 +147,15 @@ void X11EarlyHotkeys::serve()
 
 void X11EarlyHotkeys::pressed(const Combination &combination)
 {
-    const Key *key = nullptr;
+    Key *key = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        for (const Key &k : qAsConst(grabbed)) {
+        for (Key &k : grabbed) {
             if (k.nativeKey == combination.first && k.nativeFlags == combination.second)
                 key = &k;
         }
+        if (key)
+            key->makePlan();
         // A target that has gone since the start, or one that needs the
         // window, is the key's to serve.
         if (!key || !key->startsAlone || !isValidTarget(key->target)
@@ -184,6 +211,8 @@ void X11EarlyHotkeys::letGo()
 void X11EarlyHotkeys::finish()
 {
     letGo();
+    // The programs started meanwhile are reaped by the event loop from now on.
+    DetachedProcess::prepareReaper();
     const QVector<Combination> presses = waiting;
     waiting.clear();
     for (const Combination &combination : presses)
@@ -191,6 +220,15 @@ void X11EarlyHotkeys::finish()
 }
 
 } // namespace
+
+bool EarlyHotkeys::beforeApplication(int argc, char **argv)
+{
+    // Only where the keys will grab their keys on the X server themselves.
+    grabsEarly() = toolkitUsesX11(argc, argv)
+                   && HotkeyBackendChoice::choose(HotkeyBackendChoice::Environment::fromProcess()).backend
+                          == HotkeyBackendChoice::Backend::X11;
+    return grabsEarly();
+}
 
 EarlyHotkeys *EarlyHotkeys::createPlatform()
 {

@@ -2,9 +2,9 @@
 
 #include "keys/ArgumentLine.h"
 #include "keys/TargetText.h"
+#include "system/OwnExecutable.h"
 #include "system/PlatformFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -20,7 +20,7 @@ bool isOwnExecutable(const QString &target)
     const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
     if (canonicalTarget.isEmpty())
         return false;
-    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QString self = QFileInfo(OwnExecutable::path()).canonicalFilePath();
     return canonicalTarget.compare(self, PlatformFiles::instance()->fileNameCaseSensitivity()) == 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "system/Log.h"
 #include "hotkeys/HotkeyAnswers.h"
-#include "hotkeys/KeyCodes.h"
+#include "hotkeys/KeyCombination.h"
 #include "hotkeys/QxtGlobalShortcut.h"
 #include "hotkeys/NativeHotkeys.h"
 #include "keys/KeyIconView.h"
@@ -118,10 +118,7 @@ void PushButton::createRenameEditor()
 void PushButton::loadBinding(const ConfigStore::KeyBinding &binding)
 {
     aliasLabel->setWordWrap(true);
-    if (binding.shortcuts.contains(QLatin1String("Alt")))
-        modifiers |= AltModifier;
-    if (binding.shortcuts.contains(QLatin1String("Ctrl")))
-        modifiers |= CtrlModifier;
+    modifiers |= storedModifiers(binding.shortcuts);
 
     const QString &target = binding.target;
     if (target.isEmpty())
@@ -550,6 +547,16 @@ QStringList PushButton::modifierNames(unsigned int modifiers)
     return names;
 }
 
+unsigned int PushButton::storedModifiers(const QString &shortcuts)
+{
+    unsigned int bits = 0;
+    if (shortcuts.contains(QLatin1String("Alt")))
+        bits |= AltModifier;
+    if (shortcuts.contains(QLatin1String("Ctrl")))
+        bits |= CtrlModifier;
+    return bits;
+}
+
 QString PushButton::hotkeyText(unsigned int modifiers, int number)
 {
     const QStringList names = modifierNames(modifiers);
@@ -588,11 +595,7 @@ void PushButton::releaseHotkey()
 
 bool PushButton::applyBinding(const ConfigStore::KeyBinding &binding, bool keepHotkey)
 {
-    unsigned int stored = 0;
-    if (binding.shortcuts.contains(QLatin1String("Alt")))
-        stored |= AltModifier;
-    if (binding.shortcuts.contains(QLatin1String("Ctrl")))
-        stored |= CtrlModifier;
+    const unsigned int stored = storedModifiers(binding.shortcuts);
     QString target;
     QString name;
     QString missing;
@@ -722,7 +725,7 @@ void PushButton::registerHotkey()
         ok = globalShortcut->setShortcut(sequence);
         LOG_INFO("main -- %s -- %d", qUtf8Printable(text), ok ? 1 : 0);
     } else {
-        ok = globalShortcut->setShortcut(sequence, VirtualKey::keypadKey(number));
+        ok = globalShortcut->setShortcut(sequence, KeyCombination::ofWindowKey(true, number, sequence).first);
         LOG_INFO("keypad -- %s -- %d", qUtf8Printable(text), ok ? 1 : 0);
     }
     if (!isKeypad && modifiers == 0)
@@ -774,7 +777,9 @@ QString PushButton::toolTipText() const
     facts.numLockOff = isKeypad && system->keypadNeedsNumLock() && !system->numLockOn();
     if (hotkeyAnswer == HotkeyState::Unconfirmed)
         facts.reportedTrigger = NativeHotkeys::instance()->reportedTrigger(
-            isKeypad ? VirtualKey::keypadKey(number) : VirtualKey::Digit0 + quint32(number));
+            KeyCombination::ofWindowKey(isKeypad, number,
+                                        QKeySequence(hotkeyText(modifiers, number), QKeySequence::NativeText))
+                .first);
     return KeyToolTip::text(facts);
 }
 

@@ -62,6 +62,8 @@ public:
 
     // The hotkey text for a modifier set and a key number, e.g. "Alt+Ctrl+5".
     static QString hotkeyText(unsigned int modifiers, int number);
+    // The modifiers stored for a key ("Alt|Ctrl") as Modifier bits.
+    static unsigned int storedModifiers(const QString &shortcuts);
     static QStringList modifierNames(unsigned int modifiers);
 
     bool keypad() const { return isKeypad; }

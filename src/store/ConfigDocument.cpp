@@ -4,8 +4,8 @@
 #include "store/ConfigSchema.h"
 #include "store/ConfigStore.h"
 #include "system/Log.h"
+#include "system/OwnExecutable.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -20,7 +20,7 @@ QString &pathOverride()
 
 QString besideExecutable()
 {
-    return QCoreApplication::applicationDirPath() + QLatin1String("/config");
+    return OwnExecutable::folder() + QLatin1String("/config");
 }
 
 QString perUserFolder()
@@ -35,7 +35,7 @@ QString perUserFolder()
 // when the one running it could write there (root).
 bool installedInSystem()
 {
-    const QString dir = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    const QString dir = QFileInfo(OwnExecutable::folder()).canonicalFilePath();
     const QStringList systemDirs = QStringLiteral(PELLORA_SYSTEM_BINDIRS).split(QLatin1Char(':'), Qt::SkipEmptyParts);
     for (const QString &systemDir : systemDirs) {
         if (!dir.isEmpty() && QFileInfo(systemDir).canonicalFilePath() == dir)
@@ -52,7 +52,7 @@ QString &decidedPath()
         const QString folder = perUserFolder();
         const QString chosen = installedInSystem() && !folder.isEmpty() && QDir().mkpath(folder)
             ? folder + QLatin1String("/config")
-            : ConfigFile::locate(QCoreApplication::applicationDirPath(), folder);
+            : ConfigFile::locate(OwnExecutable::folder(), folder);
         LOG_INFO("configuration file: %s", qUtf8Printable(chosen));
         return chosen;
     }();
@@ -76,7 +76,7 @@ void setConfigFilePathOverride(const QString &path)
 QString configCarryOverPath(const QString &path)
 {
     if (!pathOverride().isEmpty() || path != besideExecutable()
-        || (ConfigFile::isWritableFolder(QCoreApplication::applicationDirPath()) && ConfigFile::isWritableFile(path)))
+        || (ConfigFile::isWritableFolder(OwnExecutable::folder()) && ConfigFile::isWritableFile(path)))
         return QString();
     const QString folder = perUserFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder))

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -75,16 +76,31 @@ void reapEndedChildren()
     }
 }
 
-// One pipe and one notifier for all children, set up with the first start
-// and kept for the life of the process. False when the process has no
-// event loop to reap in, or no descriptors left for the pipe.
-bool reaperReady()
+// True on the thread of the application object's event loop, once it exists.
+bool onEventLoopThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The environment as it was when the reaper was set up: the start-up sets and
+// takes back variables of its own while programs may be started on another
+// thread, and reading the environment while it changes is not safe.
+std::vector<QByteArray> &environmentAtPreparation()
+{
+    static std::vector<QByteArray> variables;
+    return variables;
+}
+
+int wakeReadEnd = -1;
+
+// One pipe for all children, with the signal handler that writes into it,
+// set up with the first start and kept for the life of the process. False
+// when no descriptors are left for the pipe.
+bool wakePipeReady()
 {
     static bool ready = false;
     if (ready)
         return true;
-    if (!QCoreApplication::instance())
-        return false;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
@@ -100,7 +116,23 @@ bool reaperReady()
         wakeWriteEnd = -1;
         return false;
     }
-    const int readEnd = ends[0];
+    wakeReadEnd = ends[0];
+    for (char **variable = environ; variable && *variable; ++variable)
+        environmentAtPreparation().emplace_back(*variable);
+    ready = true;
+    return true;
+}
+
+// The event loop reads the pipe and reaps; a byte written before the
+// notifier exists wakes it as soon as the loop turns.
+bool notifierReady()
+{
+    static bool ready = false;
+    if (ready)
+        return true;
+    if (!onEventLoopThread() || !wakePipeReady())
+        return false;
+    const int readEnd = wakeReadEnd;
     auto *notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [readEnd] {
         char bytes[256];
@@ -110,6 +142,14 @@ bool reaperReady()
     });
     ready = true;
     return true;
+}
+
+// Ready to start children that get reaped: the pipe is there, and the
+// notifier too when this is the event loop's thread (elsewhere it comes with
+// prepareReaper() on that thread).
+bool reaperReady()
+{
+    return onEventLoopThread() ? notifierReady() : wakePipeReady();
 }
 
 } // namespace
@@ -166,7 +206,14 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv.front(), &files, &attributes, argv.data(), environ);
+    std::vector<char *> environment;
+    if (!onEventLoopThread()) {
+        for (QByteArray &variable : environmentAtPreparation())
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+    }
+    const int error = posix_spawnp(&pid, argv.front(), &files, &attributes, argv.data(),
+                                   environment.empty() ? environ : environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (error != 0) {
@@ -182,5 +229,6 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
 
 void DetachedProcess::prepareReaper()
 {
-    reaperReady();
+    wakePipeReady();
+    notifierReady();
 }

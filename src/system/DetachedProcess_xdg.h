@@ -15,7 +15,12 @@ public:
     // be started.
     static bool start(const QString &program, const QStringList &arguments,
                       const QString &workingDirectory = QString());
-    // Sets up the reaping of the children on the thread that runs the event
-    // loop; start() may then be called from any thread.
+    // Sets up the reaping of the children; start() may then be called from
+    // any thread, also before the application object exists. Called on the
+    // thread that will run the event loop: once more after the application
+    // object is built, which then reaps what ended meanwhile. Starts from
+    // other threads, and before the application object exists, give the
+    // programs the environment as it was at the first call, which the
+    // start-up may change meanwhile.
     static void prepareReaper();
 };

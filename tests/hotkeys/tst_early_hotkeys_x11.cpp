@@ -1,7 +1,8 @@
 // The real program on a private X display, pressed while its window cannot
 // be built yet: its fonts are held back (the font configuration is a pipe
 // that the test fills when it chooses, as a cold disk would be slow to give
-// it). The keys' hotkeys work already; a key that only starts a program
+// it), and where a test says so the application object too (its session
+// manager's connection is taken by the test, which says nothing on it). The keys' hotkeys work already; a key that only starts a program
 // starts it at once, one that needs the window is served once the window is
 // there; and the keys then take their hotkeys over as they always register
 // them.
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,12 +42,44 @@ public:
         }
     }
 
+    // The application object itself is held back too: building it opens the
+    // session manager's connection named in SESSION_MANAGER, and a session
+    // manager that takes the connection and says nothing keeps it waiting
+    // until releaseSession().
+    bool holdSession()
+    {
+        const QString name = folder + QStringLiteral("/session");
+        if (!session.listen(name))
+            return false;
+        sessionAddress = QStringLiteral("local/unix:") + name;
+        return true;
+    }
+
+    // The program is inside the application object's construction.
+    bool waitForSession()
+    {
+        if (!session.waitForNewConnection(30000))
+            return false;
+        sessionPeer = session.nextPendingConnection();
+        return sessionPeer != nullptr;
+    }
+
+    // The session manager goes: the program goes on without one.
+    void releaseSession()
+    {
+        if (sessionPeer)
+            sessionPeer->abort();
+        session.close();
+    }
+
     bool start(const QString &exe)
     {
         if (::mkfifo(QFile::encodeName(fonts).constData(), 0600) != 0)
             return false;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("FONTCONFIG_FILE"), fonts);
+        if (!sessionAddress.isEmpty())
+            environment.insert(QStringLiteral("SESSION_MANAGER"), sessionAddress);
         app.setProcessEnvironment(environment);
         app.setWorkingDirectory(folder);
         app.setProcessChannelMode(QProcess::MergedChannels);
@@ -80,6 +115,9 @@ private:
     QString fonts;
     QProcess feeder;
     QByteArray log;
+    QLocalServer session;
+    QLocalSocket *sessionPeer = nullptr;
+    QString sessionAddress;
 };
 
 // Presses once and waits for the marker to reach `expected` lines; false
@@ -169,14 +207,50 @@ private Q_SLOTS:
         QCOMPARE(program.output().count(registered), 1);
         QVERIFY(!program.output().contains("QxtGlobalShortcut failed to register: \"Ctrl+Alt+5\""));
         QVERIFY(!program.output().contains("QxtGlobalShortcut failed to register 1"));
-        // And it launches, once a press.
-        QVERIFY(pressLaunches(press, marker, ++launches));
-        QVERIFY(pressLaunches(press, marker, ++launches));
-        // The programs started before the window are reaped as the others
-        // are: none stays behind as a zombie.
+        // The programs started before the window are reaped once it is
+        // there, before any launch of the window's own: none stays behind
+        // as a zombie.
         QStringList children;
         QVERIFY2(waitFor([&] { return (children = childProcesses(program.app.processId())).isEmpty(); }, 20000),
                  qPrintable(children.join(QLatin1String(", "))));
+        // And it launches, once a press, and those are reaped as well.
+        QVERIFY(pressLaunches(press, marker, ++launches));
+        QVERIFY(pressLaunches(press, marker, ++launches));
+        QVERIFY2(waitFor([&] { return (children = childProcesses(program.app.processId())).isEmpty(); }, 20000),
+                 qPrintable(children.join(QLatin1String(", "))));
+    }
+
+    // The hotkeys work before the toolkit is up: a key that starts a program
+    // starts it while the application object is still being built (held in
+    // its construction), and the key takes its hotkey over once the window
+    // is there.
+    void programStartsWhileTheToolkitStarts()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        const QString tool = writeMarkerScript(dir.filePath(QStringLiteral("tool")), marker, "launched");
+        const QString exe = copyOfProgram(dir.path());
+        QVERIFY(!exe.isEmpty());
+        QVERIFY(writeConfig(dir.path(), {{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}}}));
+
+        HeldProgram program(dir.path());
+        QVERIFY(program.holdSession());
+        QVERIFY(program.start(exe));
+        QVERIFY(program.waitForSession());
+        QVERIFY(pressUntilLaunched(QStringLiteral("ctrl+alt+5"), marker));
+        int launches = markerLines(marker);
+        QVERIFY(pressLaunches(QStringLiteral("ctrl+alt+5"), marker, ++launches));
+        // Still inside the application object's construction.
+        QVERIFY(program.app.state() == QProcess::Running);
+        QVERIFY(!program.output().contains("main -- "));
+        QVERIFY(!program.output().contains("interface language"));
+
+        program.releaseSession();
+        program.releaseFonts();
+        QVERIFY(waitFor([&] { return !program.visibleWindows().isEmpty(); }, 30000));
+        QVERIFY(waitFor([&] { return program.output().contains("main -- Alt+Ctrl+5 -- 1"); }));
+        QVERIFY(pressLaunches(QStringLiteral("ctrl+alt+5"), marker, ++launches));
     }
 
     // A key whose launch needs the window (here: a running copy of its
