@@ -676,7 +676,11 @@ private Q_SLOTS:
         QVERIFY(!config.bytes.isEmpty());
         const QStringList files = QDir(dir->path()).entryList(QDir::Files | QDir::Hidden);
 
-        QCOMPARE(first.startAnotherCopy(), 0);
+        QString said;
+        QCOMPARE(first.startAnotherCopy(&said), 0);
+        // It found the running copy's lock held, and took it for nothing else.
+        QVERIFY2(said.contains("Pellora already runs with this configuration") && !said.contains("[WARNING]"),
+                 qPrintable(said));
 
         QVERIFY(first.waitVisible(true));
         QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowfocus"}), first.window(), 10000);

@@ -132,13 +132,18 @@ public:
     }
     // Starts the same executable once more, as a user would (the same user
     // and environment as the first start), and waits for that start to end:
-    // its exit status; -1 when it did not end normally.
-    int startAnotherCopy() const
+    // its exit status; -1 when it did not end normally. `output`, when
+    // given, receives what that start wrote.
+    int startAnotherCopy(QString *output = nullptr) const
     {
         QProcess another;
         another.setProcessEnvironment(process.processEnvironment());
+        another.setProcessChannelMode(QProcess::MergedChannels);
         another.start(runAs.isEmpty() ? exe : runAs.first(), runAs.isEmpty() ? QStringList() : runAs.mid(1) << exe);
-        if (!another.waitForFinished(60000) || another.exitStatus() != QProcess::NormalExit)
+        const bool ended = another.waitForFinished(60000);
+        if (output)
+            *output = QString::fromLocal8Bit(another.readAll());
+        if (!ended || another.exitStatus() != QProcess::NormalExit)
             return -1;
         return another.exitCode();
     }
