@@ -263,6 +263,16 @@ private Q_SLOTS:
         QVERIFY(shown.size() * metrics.lineSpacing() - metrics.leading() <= label->contentsRect().height());
         for (const QString &line : shown)
             QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
+        // And it is drawn, in the label's own text colour.
+        const QImage drawn = label->grab().toImage();
+        const QRgb ink = label->palette().color(label->foregroundRole()).rgb();
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb c = drawn.pixel(x, y);
+                inked += qAbs(qRed(c) - qRed(ink)) + qAbs(qGreen(c) - qGreen(ink)) + qAbs(qBlue(c) - qBlue(ink)) <= 48;
+            }
+        QVERIFY2(inked >= 40, qPrintable(QString::number(inked)));
     }
 
     // The real pointer over a key of a window that is not the active one.
