@@ -284,16 +284,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("bound");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QStringList>("says");
+        // What the tip must not promise.
+        QTest::addColumn<QStringList>("neverSays");
+        const QStringList nothing;
         QTest::newRow("main, Ctrl+Alt") << false << 5 << "Alt|Ctrl" << true << false
-                                        << QStringList{"@TARGET@", "Ctrl+Alt+5", "在任何程序中按下即可打开"};
-        QTest::newRow("keypad, Alt") << true << 3 << "Alt" << true << false << QStringList{"@TARGET@", "Alt+小键盘 3"};
+                                        << QStringList{"@TARGET@", "Ctrl+Alt+5", "在任何程序中按下即可打开"} << nothing;
+        QTest::newRow("keypad, Alt") << true << 3 << "Alt" << true << false
+                                     << QStringList{"@TARGET@", "Alt+小键盘 3"} << nothing;
         QTest::newRow("keypad, bare digit") << true << 5 << "" << true << false
-                                            << QStringList{"@TARGET@", "小键盘 5", "在任何程序中按小键盘 5 都会打开它"};
+                                            << QStringList{"@TARGET@", "小键盘 5", "在任何程序中按小键盘 5 都会打开它"}
+                                            << nothing;
         QTest::newRow("main, no hotkey") << false << 2 << "" << true << false
-                                         << QStringList{"@TARGET@", "热键：无"};
+                                         << QStringList{"@TARGET@", "热键：无"} << nothing;
         QTest::newRow("taken") << false << 5 << "Alt|Ctrl" << true << true
-                               << QStringList{"@TARGET@", "Ctrl+Alt+5", "热键已被其他程序占用"};
-        QTest::newRow("unbound") << false << 8 << "" << false << false << QStringList{"未绑定", "拖放", "粘贴"};
+                               << QStringList{"@TARGET@", "Ctrl+Alt+5", "热键已被其他程序占用"} << nothing;
+        QTest::newRow("unbound") << false << 8 << "" << false << false << QStringList{"未绑定", "拖放", "粘贴"}
+                                 << nothing;
+        // Ticked boxes on an unbound key hold no hotkey: a press would do nothing.
+        QTest::newRow("unbound, Ctrl+Alt ticked") << false << 7 << "Alt|Ctrl" << false << false
+                                                  << QStringList{"未绑定"} << QStringList{"Ctrl+Alt+7"};
     }
     void hoveringShowsTheTip()
     {
@@ -303,6 +312,7 @@ private Q_SLOTS:
         QFETCH(bool, bound);
         QFETCH(bool, refused);
         QFETCH(QStringList, says);
+        QFETCH(QStringList, neverSays);
         const QString target = file(QStringLiteral("a <b> & c.txt"));
         if (bound)
             setAttr(keypad, number, "fullFilePath", target);
@@ -330,6 +340,8 @@ private Q_SLOTS:
             part.replace(QStringLiteral("@TARGET@"), target);
             QVERIFY2(tip.contains(part), qPrintable(tip + QStringLiteral(" lacks ") + part));
         }
+        for (const QString &part : neverSays)
+            QVERIFY2(!tip.contains(part), qPrintable(tip + QStringLiteral(" says ") + part));
         // Drawn as the theme draws tips: light text on the slate ground.
         QWidget *label = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
