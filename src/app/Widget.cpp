@@ -223,11 +223,6 @@ Widget::Widget(QWidget *parent)
     initMainKeyboard();
     initKeypad();
     setKeyboardOrder();
-    // Done with once the keys are built: the configuration's XML reader, the
-    // background's JPEG decoder, and the image plugins tried on the icon
-    // file's picture.
-    releaseLibraryPages({"libQt5Xml.so", "libjpeg.so", "libqjpeg.so", "libqgif.so", "libqsvg.so", "libQt5Svg.so",
-                         "libqico.so"});
     fitToContent();
     // Of the font files read to measure the keys and captions, the first
     // paint needs the few glyphs it draws. The keys' menus measure their
@@ -236,7 +231,11 @@ Widget::Widget(QWidget *parent)
     // the glyphs for all of them before the pages go.
     if (auto *menu = mainKeys[0][0]->findChild<KeyMenu *>())
         menu->sizeHint();
-    releaseDataFilePages();
+    // With them, what was done with once the keys were built: the
+    // configuration's XML reader, the background's JPEG decoder, and the
+    // image plugins tried on the icon file's picture.
+    releaseStartUpPages({"libQt5Xml.so", "libjpeg.so", "libqjpeg.so", "libqgif.so", "libqsvg.so", "libQt5Svg.so",
+                         "libqico.so"});
     auto *keysChanged = new LayoutWatch(this, [this] { fitToContent(); });
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)

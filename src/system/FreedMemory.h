@@ -9,16 +9,14 @@
 // put away. Called once the window is hidden, not on a timer.
 void returnFreedMemory();
 
-// Lets go of the resident pages of data files the program maps read-only
-// (fonts, the MIME and icon caches), not of code. Starting up reads far more
-// of them than a shown window touches again: the captions' face has its
-// hinting measured on reference glyphs spread over its whole file. What is
-// drawn later comes back page by page from the page cache, at no cost but a
-// minor fault. Called once the window is built, before its first paint.
-void releaseDataFilePages();
-
-// Lets go of the resident pages of the libraries named (the start of their
-// file names, "libjpeg.so"), their code too, where the program used them only
-// while it started. They come back from the page cache if they are called
-// again.
-void releaseLibraryPages(std::initializer_list<const char *> names);
+// What only starting up needed, let go of in one look at the mappings:
+// - the resident pages of data files the program maps read-only (fonts, the
+//   MIME and icon caches), not of code. Starting up reads far more of them
+//   than a shown window touches again: the captions' face has its hinting
+//   measured on reference glyphs spread over its whole file;
+// - those of the libraries named (the start of their file names,
+//   "libjpeg.so"), their code too, where the program used them only while it
+//   started.
+// What is used later comes back page by page from the page cache, at no cost
+// but a minor fault. Called once the window is built, before its first paint.
+void releaseStartUpPages(std::initializer_list<const char *> libraries);

@@ -12,13 +12,8 @@ void returnFreedMemory()
     SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
 }
 
-void releaseDataFilePages()
+void releaseStartUpPages(std::initializer_list<const char *>)
 {
     // Windows is given the whole working set back when the window is
     // hidden; nothing goes before.
-}
-
-void releaseLibraryPages(std::initializer_list<const char *>)
-{
-    // As above: the whole working set goes when the window is hidden.
 }

@@ -215,24 +215,22 @@ void releaseReadOnly(const std::vector<FileMapping> &mappings, Chosen chosen)
 
 } // namespace
 
-void releaseDataFilePages()
+void releaseStartUpPages(std::initializer_list<const char *> libraries)
 {
     // Data, not code: a file mapped executable somewhere is a library, whose
-    // read-only parts are in use with its code.
+    // read-only parts are in use with its code; unless it is one of those
+    // named.
     const std::vector<FileMapping> mappings = fileMappings();
     std::set<std::string> code;
     for (const FileMapping &mapping : mappings)
         if (mapping.code)
             code.insert(mapping.path);
-    releaseReadOnly(mappings, [&code](const FileMapping &mapping) { return code.count(mapping.path) == 0; });
-}
-
-void releaseLibraryPages(std::initializer_list<const char *> names)
-{
-    releaseReadOnly(fileMappings(), [names](const FileMapping &mapping) {
+    releaseReadOnly(mappings, [&code, libraries](const FileMapping &mapping) {
+        if (code.count(mapping.path) == 0)
+            return true;
         const size_t slash = mapping.path.rfind('/');
         const std::string file = mapping.path.substr(slash == std::string::npos ? 0 : slash + 1);
-        for (const char *name : names)
+        for (const char *name : libraries)
             if (file.compare(0, std::strlen(name), name) == 0)
                 return true;
         return false;

@@ -119,7 +119,7 @@ bool readsXml()
 
 } // namespace
 
-// What releaseDataFilePages() lets go of: the pages of a data file that come
+// What releaseStartUpPages() lets go of: the pages of a data file that come
 // back as they were, and nothing whose pages hold more than the file does.
 class TestFreedMemory : public QObject
 {
@@ -146,7 +146,7 @@ private Q_SLOTS:
         touchAll(mapping.data);
         QCOMPARE(residentPages(mapping.data, mapping.length), kPages);
 
-        releaseDataFilePages();
+        releaseStartUpPages({});
         QCOMPARE(residentPages(mapping.data, mapping.length), 0);
         QVERIFY(QByteArray::fromRawData(mapping.data, int(mapping.length)) == bytes);
     }
@@ -193,7 +193,7 @@ private Q_SLOTS:
         const int resident = residentPages(start, length);
         QVERIFY(resident > 0);
 
-        releaseDataFilePages();
+        releaseStartUpPages({});
         QCOMPARE(residentPages(start, length), resident);
         if (copied) {
             QCOMPARE(mapping.data[kPage], 'x');
@@ -219,7 +219,7 @@ private Q_SLOTS:
         const int resident = residentCode(code);
         QVERIFY(resident > 0);
 
-        releaseLibraryPages({named.constData()});
+        releaseStartUpPages({named.constData()});
         const int left = residentCode(code);
         if (released)
             QCOMPARE(left, 0);
