@@ -18,30 +18,11 @@
 #include <stdlib.h>
 #include <xcb/xcb.h>
 
+#include "keycode.h"
+
 extern char **environ;
 
 static xcb_connection_t *c;
-
-static xcb_keycode_t keycode_for(xcb_keysym_t sym)
-{
-    const xcb_setup_t *setup = xcb_get_setup(c);
-    const uint8_t count = (uint8_t)(setup->max_keycode - setup->min_keycode + 1);
-    xcb_get_keyboard_mapping_reply_t *m =
-        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), NULL);
-    if (!m)
-        return 0;
-    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(m);
-    const int per = m->keysyms_per_keycode;
-    xcb_keycode_t found = 0;
-    for (int k = 0; k < count && !found; k++)
-        for (int l = 0; l < per; l++)
-            if (syms[k * per + l] == sym) {
-                found = (xcb_keycode_t)(setup->min_keycode + k);
-                break;
-            }
-    free(m);
-    return found;
-}
 
 int main(int argc, char **argv)
 {
@@ -59,7 +40,7 @@ int main(int argc, char **argv)
 
     /* '5' and KP_5; Caps Lock and Num Lock (Mod2 on the default map) in any
      * state, as the launchers grab them. */
-    const xcb_keycode_t keys[2] = {keycode_for(0x35), keycode_for(0xffb5)};
+    const xcb_keycode_t keys[2] = {keycode_for(c, 0x35), keycode_for(c, 0xffb5)};
     const uint16_t locks[4] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
     for (int k = 0; k < 2; k++) {
         if (!keys[k]) {

@@ -35,6 +35,8 @@
 #include <unistd.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
+
+#include "keycode.h"
 #include <xcb/xtest.h>
 
 #define MAX_WINDOWS 512
@@ -51,25 +53,6 @@ static long long realtime_us(void)
     return (long long)t.tv_sec * 1000000LL + t.tv_nsec / 1000;
 }
 
-static xcb_keycode_t keycode_for(xcb_keysym_t sym)
-{
-    const xcb_setup_t *setup = xcb_get_setup(c);
-    const uint8_t count = (uint8_t)(setup->max_keycode - setup->min_keycode + 1);
-    xcb_get_keyboard_mapping_reply_t *m =
-        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), NULL);
-    if (!m)
-        return 0;
-    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(m);
-    const int per = m->keysyms_per_keycode, n = xcb_get_keyboard_mapping_keysyms_length(m);
-    xcb_keycode_t found = 0;
-    for (int level = 0; level < per && !found; ++level)
-        for (int k = 0; k * per + level < n && !found; ++k)
-            if (syms[k * per + level] == sym)
-                found = (xcb_keycode_t)(setup->min_keycode + k);
-    free(m);
-    return found;
-}
-
 static int parse_combo(const char *combo)
 {
     const char *key = strrchr(combo, '+');
@@ -83,9 +66,9 @@ static int parse_combo(const char *combo)
         sym = (xcb_keysym_t)key[0];
     else
         return 0;
-    combo_keys[0] = keycode_for(0xffe3); /* Control_L */
-    combo_keys[1] = keycode_for(0xffe9); /* Alt_L */
-    combo_keys[2] = keycode_for(sym);
+    combo_keys[0] = keycode_for(c, 0xffe3); /* Control_L */
+    combo_keys[1] = keycode_for(c, 0xffe9); /* Alt_L */
+    combo_keys[2] = keycode_for(c, sym);
     return combo_keys[0] && combo_keys[1] && combo_keys[2];
 }
 
