@@ -109,6 +109,27 @@ int residentCode(const QVector<QPair<void *, size_t>> &code)
     return resident;
 }
 
+// Writes fileBytes() to a new file at `path` and maps it privately with
+// `protection`; false when any step fails.
+bool mapNewFile(const QString &path, int protection, Mapping *mapping)
+{
+    QFile file(path);
+    const QByteArray bytes = fileBytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    mapping->length = size_t(bytes.size());
+    void *at = mmap(nullptr, mapping->length, protection, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (at == MAP_FAILED)
+        return false;
+    mapping->data = static_cast<char *>(at);
+    return true;
+}
+
 // Reads a document with the XML library, running its code.
 bool readsXml()
 {
@@ -130,19 +151,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QFile file(dir.filePath(QStringLiteral("face.bin")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray bytes = fileBytes();
-        QCOMPARE(file.write(bytes), qint64(bytes.size()));
-        file.close();
-        const int fd = open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
-        QVERIFY(fd >= 0);
         Mapping mapping;
-        mapping.length = size_t(bytes.size());
-        void *at = mmap(nullptr, mapping.length, PROT_READ, MAP_PRIVATE, fd, 0);
-        close(fd);
-        QVERIFY(at != MAP_FAILED);
-        mapping.data = static_cast<char *>(at);
+        QVERIFY(mapNewFile(dir.filePath(QStringLiteral("face.bin")), PROT_READ, &mapping));
+        const QByteArray bytes = fileBytes();
         touchAll(mapping.data);
         QCOMPARE(residentPages(mapping.data, mapping.length), kPages);
 
@@ -170,18 +181,7 @@ private Q_SLOTS:
         void *start = nullptr;
         size_t length = 0;
         if (copied) {
-            QFile file(dir.filePath(QStringLiteral("cache.bin")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            const QByteArray bytes = fileBytes();
-            QCOMPARE(file.write(bytes), qint64(bytes.size()));
-            file.close();
-            const int fd = open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
-            QVERIFY(fd >= 0);
-            mapping.length = size_t(bytes.size());
-            void *at = mmap(nullptr, mapping.length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-            close(fd);
-            QVERIFY(at != MAP_FAILED);
-            mapping.data = static_cast<char *>(at);
+            QVERIFY(mapNewFile(dir.filePath(QStringLiteral("cache.bin")), PROT_READ | PROT_WRITE, &mapping));
             touchAll(mapping.data);
             mapping.data[kPage] = 'x';
             QCOMPARE(mprotect(mapping.data, mapping.length, PROT_READ), 0);
