@@ -146,6 +146,18 @@ bool writeConfig(const QString &dir, const QMap<QString, QMap<QString, QString>>
     return config.open(QIODevice::WriteOnly) && config.write(configDocument(keys, "100,100,640,520")) > 0;
 }
 
+// A copy of the program in dir whose main key 5, with Ctrl+Alt, starts a
+// script that adds a line to `marker`: the copy's path, empty on failure.
+QString programWithKey5(const QTemporaryDir &dir, const QString &marker)
+{
+    const QString tool = writeMarkerScript(dir.filePath(QStringLiteral("tool")), marker, "launched");
+    const QString exe = copyOfProgram(dir.path());
+    if (exe.isEmpty()
+        || !writeConfig(dir.path(), {{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}}}))
+        return QString();
+    return exe;
+}
+
 } // namespace
 
 class TestEarlyHotkeysX11 : public QObject
@@ -229,10 +241,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString marker = dir.filePath(QStringLiteral("marker"));
-        const QString tool = writeMarkerScript(dir.filePath(QStringLiteral("tool")), marker, "launched");
-        const QString exe = copyOfProgram(dir.path());
+        const QString exe = programWithKey5(dir, marker);
         QVERIFY(!exe.isEmpty());
-        QVERIFY(writeConfig(dir.path(), {{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}}}));
 
         HeldProgram program(dir.path());
         QVERIFY(program.holdSession());
@@ -298,10 +308,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString marker = dir.filePath(QStringLiteral("marker"));
-        const QString tool = writeMarkerScript(dir.filePath(QStringLiteral("tool")), marker, "launched");
-        const QString exe = copyOfProgram(dir.path());
+        const QString exe = programWithKey5(dir, marker);
         QVERIFY(!exe.isEmpty());
-        QVERIFY(writeConfig(dir.path(), {{"KeypadMain/Num5", {{"fullFilePath", tool}, {"shortcuts", "Alt|Ctrl"}}}}));
         HeldProgram program(dir.path());
         QVERIFY(program.start(exe));
         // The hotkeys are in place.
